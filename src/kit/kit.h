@@ -1,0 +1,95 @@
+// The window kit: what window code may ask of the desktop.
+//
+// Window code never sees a toolkit type. It opens windows from layouts, binds
+// handlers to events through a table, and changes single properties through
+// the operations below. Missing things are quiet: an operation on a window or
+// control that does not exist does nothing and a query on one answers 0.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/layout.h"
+
+namespace kit {
+
+using Text = std::string;                 // CP936 bytes
+using Bytes = std::vector<std::uint8_t>;  // downloaded or built-in bytes
+using WindowId = int;                     // 0 is no window
+
+enum class EventKind { Created, Tray, LeftPressed, LeftReleased, Clicked, MenuSelected, TimerTick };
+
+// Key-state mask of mouse events.
+inline constexpr int kCtrl = 1, kShift = 2, kAlt = 4;
+
+struct Event {
+    EventKind kind;
+    WindowId window = 0;
+    std::string control;  // control name, or menu caption; empty for window events
+    int x = 0, y = 0;     // client coordinates of the control
+    int keys = 0;         // kCtrl | kShift | kAlt
+    int operation = 0;    // tray: 1 left release, 2 left double-click, 3 right release / menu key
+};
+
+using Handler = std::function<void(const Event&)>;
+
+struct Binding {
+    EventKind kind;
+    std::string_view control;  // empty: the window itself
+    Handler handler;
+};
+using Bindings = std::vector<Binding>;
+
+struct ControlRef {
+    WindowId window = 0;
+    std::string_view name;
+};
+
+class Kit {
+public:
+    virtual ~Kit() = default;
+
+    // Builds the window hidden, raises Created, then shows it by its start
+    // position. Modal: disables the program's other windows and returns only
+    // when this one has been destroyed. A window whose layout name is already
+    // open is brought forward instead and the call returns at once.
+    virtual WindowId openWindow(const WindowLayout& layout, Bindings bindings, bool modal) = 0;
+    // Destroyed once the current handler has returned.
+    virtual void destroyWindow(WindowId window) = 0;
+    virtual void setVisible(WindowId window, bool visible) = 0;
+    // 0 normal, 1 restore and centre, 2 minimise, 3 maximise; remembered while hidden.
+    virtual void setWindowState(WindowId window, int state) = 0;
+    virtual void setBorder(WindowId window, int style) = 0;
+    virtual int windowWidth(WindowId window) = 0;
+    virtual int windowHeight(WindowId window) = 0;
+    virtual void applyRoundCorners(WindowId window, int cornerWidth, int cornerHeight) = 0;
+
+    virtual void setTimerPeriod(ControlRef timer, int milliseconds) = 0;
+    virtual int progressPosition(ControlRef bar) = 0;
+    virtual void setProgressPosition(ControlRef bar, int position) = 0;
+    virtual int progressMaximum(ControlRef bar) = 0;
+    virtual void setPicture(ControlRef pictureBox, const Bytes& bytes) = 0;
+    virtual void setText(ControlRef label, const Text& text) = 0;
+    virtual void navigate(ControlRef webView, const Text& address) = 0;
+    virtual void refresh(ControlRef webView) = 0;
+
+    // http/https only; anything else is ignored.
+    virtual void openInBrowser(const Text& address) = 0;
+    virtual void showMessage(const Text& text, const Text& title) = 0;
+
+    virtual void setTrayIcon(WindowId window, const Bytes& iconFile) = 0;
+    virtual void removeTrayIcon(WindowId window) = 0;
+    virtual void popupTrayMenu(WindowId window, std::string_view menuItem) = 0;
+    // False when the desktop has nowhere to show a tray icon.
+    virtual bool trayAvailable() = 0;
+
+    // Serves events until no window is left open or stop() is called.
+    virtual void run() = 0;
+    // No more events from here on; platform services are released.
+    virtual void stop() = 0;
+};
+
+}  // namespace kit

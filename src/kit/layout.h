@@ -1,0 +1,95 @@
+// Window layouts as data: window settings, control records and menus.
+//
+// Layout texts (captions, titles, menu items, control names) are source
+// literals and therefore UTF-8. Everything that reaches the kit at run time
+// through an operation (setText, navigate, showMessage, ...) is a CP936 byte
+// string, as the settings document delivers it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit {
+
+// 0x00BBGGRR; kSystemDefault asks for the desktop's own colour.
+using Colour = std::uint32_t;
+inline constexpr Colour kSystemDefault = 0xFF000000u;
+constexpr Colour rgb(unsigned r, unsigned g, unsigned b) { return (b << 16) | (g << 8) | r; }
+
+enum class ControlKind { Label, PictureBox, ProgressBar, Timer, TransparentLabel, Button, WebView };
+enum class Cursor { Arrow, Hand };
+enum class HAlign { Left, Centre, Right };
+enum class VAlign { Top, Centre, Bottom };
+
+struct Font {
+    std::string_view face;  // empty: the desktop's default GUI font
+    int pixelHeight = 0;    // character height in pixels
+    int weight = 400;       // 400 normal, 700 bold
+};
+
+struct ControlRecord {
+    ControlKind kind;
+    std::string_view name;
+    int left = 0, top = 0, width = 0, height = 0;
+    bool visible = true;
+    bool disabled = false;
+    bool tabStop = false;
+    Cursor cursor = Cursor::Arrow;
+
+    // Label, picture box: background. Transparent label: text colour in `textColour`.
+    Colour background = kSystemDefault;
+    // Built-in picture resource name (see resources/): tiled on a label, at natural
+    // size in a picture box, masked on a button.
+    std::string_view picture;
+    // Label / transparent label text, button caption (UTF-8).
+    std::string_view text;
+    Colour textColour = 0;
+    Font font;
+    HAlign hAlign = HAlign::Left;
+    VAlign vAlign = VAlign::Top;
+    int buttonStyle = 1;  // 0 flat with hover frame, 1 raised push button
+    // Progress bar.
+    int minimum = 0, maximum = 100, position = 0;
+    // Timer period in ms; 0 is stopped.
+    int period = 0;
+    // Picture box.
+    int displayMode = 0;
+    bool animate = false;
+    // Web view. Empty: no initial page.
+    std::string initialAddress;
+    bool online = true;
+    bool silent = false;
+    int textSize = 2;  // 0..4, 2 is the medium size
+};
+
+struct MenuRecord {
+    std::string_view caption;  // also the control name of its selected event
+    int level = 0;             // 0 top level, 1 nested under the previous level-0 item
+    bool hidden = false;
+    bool disabled = false;
+    bool checked = false;
+};
+
+struct WindowSettings {
+    std::string_view name;  // identifies the window: opening it twice reuses it
+    int left = 0, top = 0, width = 0, height = 0;  // outer rectangle
+    int border = 0;                                // 0..6
+    std::string_view title;
+    bool controlBox = false, minimiseBox = false, maximiseBox = false;
+    Colour background = kSystemDefault;
+    int startPosition = 1;  // 0 stored place, 1 centred, 2 minimised, 3 maximised
+    bool movable = true;
+    bool dragAnywhere = false;
+    bool escCloses = false;
+    bool showInTaskbar = true;
+};
+
+struct WindowLayout {
+    WindowSettings window;
+    std::vector<ControlRecord> controls;  // stacking order: first row on top
+    std::vector<MenuRecord> menu;
+};
+
+}  // namespace kit
