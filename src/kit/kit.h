@@ -26,9 +26,9 @@ enum class EventKind { Created, Tray, LeftPressed, LeftReleased, Clicked, MenuSe
 inline constexpr int kCtrl = 1, kShift = 2, kAlt = 4;
 
 struct Event {
-    EventKind kind;
+    EventKind kind = EventKind::Created;
     WindowId window = 0;
-    std::string control;  // control name, or menu caption; empty for window events
+    std::string control = {};  // control name, or menu caption; empty for window events
     int x = 0, y = 0;     // client coordinates of the control
     int keys = 0;         // kCtrl | kShift | kAlt
     int operation = 0;    // tray: 1 left release, 2 left double-click, 3 right release / menu key
@@ -37,15 +37,15 @@ struct Event {
 using Handler = std::function<void(const Event&)>;
 
 struct Binding {
-    EventKind kind;
-    std::string_view control;  // empty: the window itself
-    Handler handler;
+    EventKind kind = EventKind::Created;
+    std::string_view control = {};  // empty: the window itself
+    Handler handler = {};
 };
 using Bindings = std::vector<Binding>;
 
 struct ControlRef {
     WindowId window = 0;
-    std::string_view name;
+    std::string_view name = {};
 };
 
 class Kit {

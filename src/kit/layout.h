@@ -24,14 +24,14 @@ enum class HAlign { Left, Centre, Right };
 enum class VAlign { Top, Centre, Bottom };
 
 struct Font {
-    std::string_view face;  // empty: the desktop's default GUI font
+    std::string_view face = {};  // empty: the desktop's default GUI font
     int pixelHeight = 0;    // character height in pixels
     int weight = 400;       // 400 normal, 700 bold
 };
 
 struct ControlRecord {
-    ControlKind kind;
-    std::string_view name;
+    ControlKind kind = ControlKind::Label;
+    std::string_view name = {};
     int left = 0, top = 0, width = 0, height = 0;
     bool visible = true;
     bool disabled = false;
@@ -42,11 +42,11 @@ struct ControlRecord {
     Colour background = kSystemDefault;
     // Built-in picture resource name (see resources/): tiled on a label, at natural
     // size in a picture box, masked on a button.
-    std::string_view picture;
+    std::string_view picture = {};
     // Label / transparent label text, button caption (UTF-8).
-    std::string_view text;
+    std::string_view text = {};
     Colour textColour = 0;
-    Font font;
+    Font font = {};
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
     int buttonStyle = 1;  // 0 flat with hover frame, 1 raised push button
@@ -58,14 +58,14 @@ struct ControlRecord {
     int displayMode = 0;
     bool animate = false;
     // Web view. Empty: no initial page.
-    std::string initialAddress;
+    std::string initialAddress = {};
     bool online = true;
     bool silent = false;
     int textSize = 2;  // 0..4, 2 is the medium size
 };
 
 struct MenuRecord {
-    std::string_view caption;  // also the control name of its selected event
+    std::string_view caption = {};  // also the control name of its selected event
     int level = 0;             // 0 top level, 1 nested under the previous level-0 item
     bool hidden = false;
     bool disabled = false;
@@ -73,10 +73,10 @@ struct MenuRecord {
 };
 
 struct WindowSettings {
-    std::string_view name;  // identifies the window: opening it twice reuses it
+    std::string_view name = {};  // identifies the window: opening it twice reuses it
     int left = 0, top = 0, width = 0, height = 0;  // outer rectangle
     int border = 0;                                // 0..6
-    std::string_view title;
+    std::string_view title = {};
     bool controlBox = false, minimiseBox = false, maximiseBox = false;
     Colour background = kSystemDefault;
     int startPosition = 1;  // 0 stored place, 1 centred, 2 minimised, 3 maximised
@@ -87,9 +87,9 @@ struct WindowSettings {
 };
 
 struct WindowLayout {
-    WindowSettings window;
-    std::vector<ControlRecord> controls;  // stacking order: first row on top
-    std::vector<MenuRecord> menu;
+    WindowSettings window = {};
+    std::vector<ControlRecord> controls = {};  // stacking order: first row on top
+    std::vector<MenuRecord> menu = {};
 };
 
 }  // namespace kit

@@ -1,0 +1,29 @@
+#include "shell/fatal.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "kit/kit.h"
+#include "settings/cp936.h"
+
+namespace shell {
+
+std::string fatalErrorText(std::optional<long> code, std::string_view messageUtf8) {
+    std::string text = "运行时出错!\n\n";
+    if (code) text += "错误代码：" + std::to_string(*code) + "\n\n";
+    text += "错误信息：";
+    text += messageUtf8;
+    return text;
+}
+
+void fatalError(kit::Kit* kit, std::optional<long> code, std::string_view messageUtf8) {
+    const std::string text = fatalErrorText(code, messageUtf8);
+    if (kit) {
+        kit->showMessage(settings::utf8ToCp936(text), "");
+    } else {
+        std::fprintf(stderr, "%s\n", text.c_str());
+    }
+    std::_Exit(255);
+}
+
+}  // namespace shell

@@ -1,0 +1,35 @@
+// One running copy per program file: an open, flock()ed lock file.
+#pragma once
+
+#include <string>
+
+namespace shell {
+
+class InstanceLock {
+public:
+    InstanceLock() = default;
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+    ~InstanceLock();
+
+    enum class Result { Held, Busy, Unavailable };
+    // Opens (creating when missing, never writing) and locks the file. A
+    // stale file left by an ended run is simply locked again.
+    Result acquire(const std::string& path);
+    void release();
+    bool held() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+// The folder immediately followed by the file name, with no separator: the
+// lock of /opt/lanque/bin/lanque-portal is /opt/lanque/binlanque-portal.
+std::string lockFilePath(const std::string& folder, const std::string& fileName);
+// Used when the lock file beside the program's folder cannot be created:
+// one file per executable path in the user's runtime folder.
+std::string fallbackLockPath(const std::string& runtimeFolder, const std::string& executablePath);
+
+}  // namespace shell

@@ -1,0 +1,16 @@
+// The portal's tray icon: hiding to it, coming back, and the exit menu.
+#pragma once
+
+#include "kit/kit.h"
+
+namespace shell {
+
+struct App;
+
+// Minimise, set the icon again, hide. Where the desktop has no tray, the
+// window is only minimised so that the user can always get it back.
+void hideToTray(App& app, kit::WindowId window);
+// Tray event and the "退出" menu item of the portal window.
+kit::Bindings trayBindings(App& app);
+
+}  // namespace shell

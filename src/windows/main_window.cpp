@@ -1,0 +1,150 @@
+#include "windows/main_window.h"
+
+#include "resources/resources.h"
+#include "settings/cp936.h"
+#include "settings/document.h"
+#include "settings/hosts.h"
+#include "shell/app.h"
+#include "shell/tray.h"
+#include "windows/main_commands.h"
+
+namespace windows {
+
+using kit::ControlKind;
+using kit::Cursor;
+
+namespace {
+
+constexpr kit::Colour kBrown = kit::rgb(132, 101, 71);
+constexpr kit::Colour kLightGrey = kit::rgb(236, 236, 236);
+constexpr kit::Colour kWhite = kit::rgb(255, 255, 255);
+constexpr kit::Font kCaptionFont{.face = "微软雅黑", .pixelHeight = 16, .weight = 700};
+
+kit::ControlRecord commandButton(std::string_view name, int index, std::string_view caption) {
+    // The eight task buttons stand in one row, 66 pixels apart.
+    return {.kind = ControlKind::Button, .name = name, .left = 281 + 66 * index, .top = 138, .width = 64,
+            .height = 28, .tabStop = true, .text = caption, .buttonStyle = 1};
+}
+
+kit::ControlRecord caption(std::string_view name, int left, int width, Cursor cursor) {
+    return {.kind = ControlKind::TransparentLabel, .name = name, .left = left, .top = 9, .width = width,
+            .height = 32, .cursor = cursor, .text = "透明标签", .textColour = kWhite, .font = kCaptionFont,
+            .hAlign = kit::HAlign::Left, .vAlign = kit::VAlign::Centre};
+}
+
+kit::ControlRecord bar(std::string_view name, int left, int top, int width, int height, kit::Colour colour) {
+    return {.kind = ControlKind::Label, .name = name, .left = left, .top = top, .width = width,
+            .height = height, .background = colour};
+}
+
+kit::ControlRecord webView(std::string_view name, int left, int top, int width, int height,
+                           std::string initialAddress) {
+    return {.kind = ControlKind::WebView, .name = name, .left = left, .top = top, .width = width,
+            .height = height, .tabStop = true, .initialAddress = std::move(initialAddress)};
+}
+
+}  // namespace
+
+kit::WindowLayout mainWindowLayout() {
+    kit::ControlRecord contentView =
+        webView("超文本浏览框2", 8, 177, 982, 440, settings::searchPage());
+    contentView.cursor = Cursor::Hand;
+    kit::ControlRecord headlineView = webView("超文本浏览框4", 8, 139, 336, 28, "");
+    headlineView.disabled = true;
+
+    return {
+        .window = {.name = "MainWindow", .left = 50, .top = 50, .width = 998, .height = 636, .border = 2,
+                   .title = "", .controlBox = false, .minimiseBox = false, .maximiseBox = false,
+                   .background = kBrown, .startPosition = 1, .movable = true, .dragAnywhere = true,
+                   .escCloses = true, .showInTaskbar = true},
+        // Stacking order: the first row is on top.
+        .controls = {
+            {.kind = ControlKind::PictureBox, .name = "图片框2", .left = 510, .top = 10, .width = 83, .height = 30,
+             .cursor = Cursor::Hand, .background = kit::kSystemDefault, .displayMode = 0, .animate = true},
+            {.kind = ControlKind::Button, .name = "超级按钮9", .left = 941, .top = -38, .width = 56, .height = 79,
+             .tabStop = true, .cursor = Cursor::Hand, .picture = "minimise.gif", .buttonStyle = 0},
+            bar("标签6", 8, 48, 2, 800, kBrown),
+            commandButton("超级按钮1", 0, "发布任务"),
+            bar("标签5", 9, 136, 336, 8, kLightGrey),
+            caption("透明标签2", 861, 80, Cursor::Hand),
+            bar("标签4", 810, 48, 6, 120, kBrown),
+            bar("标签2", 987, 48, 18, 800, kBrown),
+            commandButton("超级按钮8", 7, "刷新"),
+            commandButton("超级按钮7", 6, "返回大厅"),
+            commandButton("超级按钮6", 5, "淘宝小号"),
+            commandButton("超级按钮5", 4, "快件查询"),
+            commandButton("超级按钮4", 3, "单号工具"),
+            commandButton("超级按钮3", 2, "购买碎银"),
+            commandButton("超级按钮2", 1, "接手任务"),
+            caption("透明标签1", 64, 448, Cursor::Arrow),
+            webView("超文本浏览框3", 816, 48, 300, 120,
+                    "http://" + settings::vendor2Host() + "/pingtairuanjian/you2.html"),
+            contentView,
+            webView("超文本浏览框1", 8, 48, 824, 88, "http://" + settings::settingsHost() + "/ad.html"),
+            {.kind = ControlKind::PictureBox, .name = "图片框1", .left = 5, .top = 2, .width = 48, .height = 44,
+             .background = kit::kSystemDefault, .picture = "logo.jpg", .displayMode = 0, .animate = true},
+            {.kind = ControlKind::Label, .name = "标签1", .left = 0, .top = 0, .width = 1000, .height = 48,
+             .background = kit::kSystemDefault, .picture = "banner.jpg"},
+            headlineView,
+            bar("标签3", 8, 136, 803, 32, kLightGrey),
+        },
+        .menu = {{.caption = "文件", .level = 0, .hidden = true}, {.caption = "退出", .level = 1}},
+    };
+}
+
+std::string consultationPictureAddress() {
+    return "http://" + settings::settingsHost() + "/kelpwing/counseling_style_52.gif";
+}
+
+std::string supportChatAddress() {
+    return "http://" + settings::chatHost() + "/msgrd?v=3&uin=" + settings::supportUin() +
+           "&site=qq&menu=yes";
+}
+
+namespace {
+
+void onCreated(shell::App& app, const kit::Event& e) {
+    kit::Kit& k = app.kit;
+    settings::RemoteSettings& s = app.settings;
+    const kit::WindowId w = e.window;
+    app.main = w;
+
+    const std::string document = settings::fetchSettingsDocument(app.services.download);
+    k.setPicture({w, "图片框2"}, app.services.download(consultationPictureAddress()));
+
+    auto read = [&](std::string_view key) { return settings::readInto(s, document, key); };
+    read("标题3网址");
+    k.navigate({w, "超文本浏览框1"}, read("广告网址"));
+    k.navigate({w, "超文本浏览框3"}, read("公告网址"));
+    k.navigate({w, "超文本浏览框4"}, read("标题公告"));
+    for (std::string_view key : {"任务大厅", "发布任务", "接手任务", "购买碎银", "单号工具", "淘宝小号"}) read(key);
+    k.setText({w, "透明标签1"}, read("标题文字1"));
+    k.setText({w, "透明标签2"}, read("标题文字3"));
+    k.navigate({w, "超文本浏览框2"}, read("网页网址"));
+
+    k.setVisible(app.splash, false);
+    k.setBorder(w, 0);
+    if (!shell::acquireInstanceLock(app)) {
+        k.showMessage(settings::utf8ToCp936("有一个程序在运行啦！"), settings::utf8ToCp936("提示："));
+        shell::endProgram(app, 0);
+    }
+    k.applyRoundCorners(w, 15, 15);
+    k.setTrayIcon(w, resources::builtinBytes("program.ico"));
+    shell::ensureDesktopShortcut(app);
+}
+
+}  // namespace
+
+kit::Bindings mainWindowBindings(shell::App& app) {
+    kit::Bindings bindings = mainCommandBindings(app);
+    bindings.push_back({kit::EventKind::Created, "", [&app](const kit::Event& e) { onCreated(app, e); }});
+    for (kit::Binding& b : shell::trayBindings(app)) bindings.push_back(std::move(b));
+    return bindings;
+}
+
+void openMainWindow(shell::App& app) {
+    app.kit.openWindow(mainWindowLayout(), mainWindowBindings(app), true);
+    app.main = 0;
+}
+
+}  // namespace windows

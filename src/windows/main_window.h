@@ -1,0 +1,23 @@
+// The portal window: banner, four web views and the row of commands.
+#pragma once
+
+#include <string>
+
+#include "kit/kit.h"
+
+namespace shell {
+struct App;
+}
+
+namespace windows {
+
+kit::WindowLayout mainWindowLayout();
+kit::Bindings mainWindowBindings(shell::App& app);
+// Opens the portal modally; returns when it has been destroyed.
+void openMainWindow(shell::App& app);
+
+// Addresses built from the build settings.
+std::string consultationPictureAddress();
+std::string supportChatAddress();
+
+}  // namespace windows

@@ -1,0 +1,57 @@
+#include "windows/splash_window.h"
+
+#include "shell/app.h"
+#include "windows/main_window.h"
+
+namespace windows {
+
+using kit::ControlKind;
+
+kit::WindowLayout splashWindowLayout() {
+    return {
+        .window = {.name = "SplashWindow", .left = 50, .top = 50, .width = 203, .height = 14,
+                   .border = 2, .title = "", .controlBox = false, .background = kit::kSystemDefault,
+                   .startPosition = 1, .movable = true, .dragAnywhere = false, .escCloses = true,
+                   .showInTaskbar = true},
+        .controls = {
+            {.kind = ControlKind::ProgressBar, .name = "进度条1", .left = 0, .top = 0, .width = 196, .height = 8,
+             .minimum = 0, .maximum = 100, .position = 0},
+            {.kind = ControlKind::Timer, .name = "时钟1", .left = 40, .top = 32, .width = 56, .height = 56,
+             .period = 0},
+        },
+        .menu = {},
+    };
+}
+
+namespace {
+
+void onCreated(shell::App& app, const kit::Event& e) {
+    app.kit.setTimerPeriod({e.window, "时钟1"}, 6);
+}
+
+void onTimerTick(shell::App& app, const kit::Event& e) {
+    const kit::ControlRef bar{e.window, "进度条1"};
+    bool handedOver = false;
+    if (app.kit.progressPosition(bar) == app.kit.progressMaximum(bar)) {
+        // Stopped before the modal call, so the portal is opened exactly once.
+        app.kit.setTimerPeriod({e.window, "时钟1"}, 0);
+        openMainWindow(app);
+        handedOver = true;
+    }
+    app.kit.setProgressPosition(bar, app.kit.progressPosition(bar) + 1);
+    // The portal is gone without the exit command (Esc closed it). The splash
+    // strip is hidden and holds the main loop open, so without this the
+    // process would linger invisibly and keep refusing every later start.
+    if (handedOver) shell::endProgram(app, 0);
+}
+
+}  // namespace
+
+kit::Bindings splashWindowBindings(shell::App& app) {
+    return {
+        {kit::EventKind::Created, "", [&app](const kit::Event& e) { onCreated(app, e); }},
+        {kit::EventKind::TimerTick, "时钟1", [&app](const kit::Event& e) { onTimerTick(app, e); }},
+    };
+}
+
+}  // namespace windows

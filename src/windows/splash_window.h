@@ -1,0 +1,15 @@
+// The start window: a thin progress strip that hands over to the portal.
+#pragma once
+
+#include "kit/kit.h"
+
+namespace shell {
+struct App;
+}
+
+namespace windows {
+
+kit::WindowLayout splashWindowLayout();
+kit::Bindings splashWindowBindings(shell::App& app);
+
+}  // namespace windows

@@ -1,0 +1,53 @@
+#include "app_fixture.h"
+#include "shell/fatal.h"
+#include "shell/program_paths.h"
+
+namespace testing_kit {
+namespace {
+
+class LifeCycle : public AppTest {};
+
+TEST_F(LifeCycle, EscOnTheSplashEndsTheProgramInOrder) {
+    // The loop ends when no window is left; the end follows with code 0.
+    const int code = expectEnd([&] { shell::startProgram(*app); });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(kit.log.front(), "openWindow(SplashWindow)");
+    EXPECT_EQ(kit.log.back(), "stop()");
+    EXPECT_TRUE(app->settingsReleased);
+}
+
+TEST_F(LifeCycle, TheExitRoutineRunsOnce) {
+    app->settings.homePage = "http://home/";
+    EXPECT_EQ(expectEnd([&] { shell::endProgram(*app, 0); }), 0);
+    EXPECT_EQ(app->settings.homePage, "");
+    app->settings.homePage = "set after the end";
+    EXPECT_EQ(expectEnd([&] { shell::endProgram(*app, 0); }), 0);
+    EXPECT_EQ(app->settings.homePage, "set after the end");
+    EXPECT_EQ(kit.logged("stop()").size(), 1u);
+}
+
+TEST(ExecutablePath, SplitsAtTheLastSlash) {
+    struct Row {
+        const char* path;
+        const char* folder;
+        const char* file;
+    };
+    const Row rows[] = {{"/opt/lanque/bin/lanque-portal", "/opt/lanque/bin", "lanque-portal"},
+                        {"/lanque-portal", "", "lanque-portal"},
+                        {"/a b/c.d/x.bin", "/a b/c.d", "x.bin"}};
+    for (const Row& row : rows) {
+        std::string folder, file;
+        shell::splitExecutablePath(row.path, folder, file);
+        EXPECT_EQ(folder, row.folder) << row.path;
+        EXPECT_EQ(file, row.file) << row.path;
+    }
+}
+
+TEST(FatalError, TextFollowsTheBoxLayout) {
+    EXPECT_EQ(shell::fatalErrorText(std::nullopt, "载入启动窗口失败"), "运行时出错!\n\n错误信息：载入启动窗口失败");
+    EXPECT_EQ(shell::fatalErrorText(8, "分配 64 字节内存失败!"),
+              "运行时出错!\n\n错误代码：8\n\n错误信息：分配 64 字节内存失败!");
+}
+
+}  // namespace
+}  // namespace testing_kit
