@@ -1,0 +1,202 @@
+// BMP, ICO, CUR and GIF through gdk-pixbuf. Its loaders are not made for
+// hostile input, so each gets only bytes whose signature we checked, through
+// the loader of that one type, and sizes are refused before pixels exist.
+#include "kit/picture/decoders.h"
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+namespace picture::detail {
+namespace {
+
+struct Unref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <class T>
+using Owned = std::unique_ptr<T, Unref>;
+
+struct ErrorFree {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
+
+const char* loaderType(Format format) {
+    switch (format) {
+        case Format::Bmp: return "bmp";
+        case Format::Ico:
+        case Format::Cur: return "ico";
+        case Format::Gif: return "gif";
+        default: return nullptr;
+    }
+}
+
+void onSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer refused) {
+    if (sizeAllowed(width, height)) return;
+    *static_cast<bool*>(refused) = true;
+    // A zero size tells the module to stop before it allocates.
+    gdk_pixbuf_loader_set_size(loader, 0, 0);
+}
+
+// All bytes fed and the loader closed; null when the module failed or the
+// size was refused.
+Owned<GdkPixbufLoader> load(Bytes bytes, const char* type) {
+    if (!type || bytes.empty()) return {};
+    GError* raw = nullptr;
+    Owned<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type(type, &raw));
+    ErrorPtr error(raw);
+    if (!loader) return {};
+    bool refused = false;
+    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(onSizePrepared), &refused);
+
+    raw = nullptr;
+    // On failure write closes the loader itself.
+    bool ok = gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), &raw);
+    error.reset(raw);
+    if (ok) {
+        raw = nullptr;
+        ok = gdk_pixbuf_loader_close(loader.get(), &raw);
+        error.reset(raw);
+    }
+    // The handler points at a local: nothing may call it after this.
+    g_signal_handlers_disconnect_by_data(loader.get(), &refused);
+    if (!ok || refused) return {};
+    return loader;
+}
+
+std::optional<Image> toImage(GdkPixbuf* pixbuf) {
+    if (!pixbuf || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 ||
+        gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB)
+        return std::nullopt;
+    const int width = gdk_pixbuf_get_width(pixbuf), height = gdk_pixbuf_get_height(pixbuf);
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    if (!sizeAllowed(width, height) || (channels != 3 && channels != 4)) return std::nullopt;
+    const std::size_t stride = static_cast<std::size_t>(gdk_pixbuf_get_rowstride(pixbuf));
+    const guint8* pixels = gdk_pixbuf_read_pixels(pixbuf);
+
+    Image image{.width = width, .height = height, .rgba = {}};
+    image.rgba.resize(std::size_t(width) * std::size_t(height) * 4);
+    std::uint8_t* out = image.rgba.data();
+    for (int y = 0; y < height; ++y) {
+        const guint8* in = pixels + std::size_t(y) * stride;
+        for (int x = 0; x < width; ++x, in += channels, out += 4) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+            out[3] = channels == 4 ? in[3] : 255;
+        }
+    }
+    return image;
+}
+
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS  // the iterator still takes GTimeVal
+GTimeVal atMs(long ms) {
+    GTimeVal time;
+    time.tv_sec = ms / 1000;
+    time.tv_usec = (ms % 1000) * 1000;
+    return time;
+}
+
+// Steps a clock through the animation one frame delay at a time; each step
+// lands on the next frame, composited by the iterator.
+std::vector<Frame> playThrough(GdkPixbufAnimation* animation, int frameCount) {
+    std::vector<Frame> frames;
+    GTimeVal start = atMs(0);
+    Owned<GdkPixbufAnimationIter> iter(gdk_pixbuf_animation_get_iter(animation, &start));
+    if (!iter) return frames;
+    long elapsedMs = 0;
+    for (int i = 0; i < frameCount; ++i) {
+        auto image = toImage(gdk_pixbuf_animation_iter_get_pixbuf(iter.get()));
+        if (!image) return {};
+        const int delay = gdk_pixbuf_animation_iter_get_delay_time(iter.get());
+        frames.push_back({.image = std::move(*image), .delayMs = std::max(delay, 0)});
+        if (delay <= 0) break;  // the picture's last state, shown for ever
+        elapsedMs += delay;
+        GTimeVal now = atMs(elapsedMs);
+        gdk_pixbuf_animation_iter_advance(iter.get(), &now);
+    }
+    return frames;
+}
+G_GNUC_END_IGNORE_DEPRECATIONS
+
+}  // namespace
+
+bool dibComplete(Bytes dib, std::size_t available, std::size_t pixelsAt, bool icon) {
+    if (dib.size() < 16) return false;
+    // The loader reads the whole header into memory before it looks at it.
+    const std::size_t headerBytes = le32(dib, 0);
+    constexpr std::size_t kKnownHeaders[] = {12, 40, 52, 56, 64, 108, 124};
+    if (std::find(std::begin(kKnownHeaders), std::end(kKnownHeaders), headerBytes) == std::end(kKnownHeaders) ||
+        headerBytes > dib.size() || pixelsAt > available)
+        return false;
+    long width, height;
+    unsigned bits, compression = 0;
+    std::size_t paletteEntries = 0, entryBytes = 4, masks = 0;
+    if (headerBytes == 12) {
+        width = le16(dib, 4);
+        height = static_cast<std::int16_t>(le16(dib, 6));
+        bits = le16(dib, 10);
+        entryBytes = 3;
+    } else {
+        if (headerBytes < 40 || dib.size() < 40) return false;
+        width = static_cast<std::int32_t>(le32(dib, 4));
+        height = static_cast<std::int32_t>(le32(dib, 8));
+        bits = le16(dib, 14);
+        compression = le32(dib, 16);
+        paletteEntries = le32(dib, 32);
+        if (headerBytes == 40 && compression == 3) masks = 12;
+    }
+    if (height < 0) height = -height;
+    if (icon) height /= 2;
+    // Compressed rows have no size to check; sizes out of bounds are refused
+    // by the loader's size check.
+    if ((compression != 0 && compression != 3) || !sizeAllowed(width, height) || bits == 0 || bits > 32) return true;
+    if (bits <= 8 && paletteEntries == 0) paletteEntries = std::size_t(1) << bits;
+    if (bits > 8) paletteEntries = 0;
+    const std::size_t rowBytes = (std::size_t(width) * bits + 31) / 32 * 4;
+    const std::size_t maskBytes = icon ? (std::size_t(width) + 31) / 32 * 4 * std::size_t(height) : 0;
+    const std::size_t start = pixelsAt ? pixelsAt : headerBytes + masks + paletteEntries * entryBytes;
+    return start <= available && rowBytes * std::size_t(height) + maskBytes <= available - start;
+}
+
+std::optional<Image> decodeStill(Bytes bytes, Format format) {
+    constexpr std::size_t kFileHeader = 14;
+    if (format == Format::Bmp) {
+        if (bytes.size() < kFileHeader + 16) return std::nullopt;
+        const std::size_t pixelsAt = le32(bytes, 10);
+        const Bytes dib = bytes.subspan(kFileHeader);
+        if (pixelsAt <= kFileHeader || !dibComplete(dib, dib.size(), pixelsAt - kFileHeader, false))
+            return std::nullopt;
+    }
+    auto loader = load(bytes, loaderType(format));
+    if (!loader) return std::nullopt;
+    return toImage(gdk_pixbuf_loader_get_pixbuf(loader.get()));
+}
+
+std::optional<Image> decodePngIconImage(Bytes bytes) {
+    auto loader = load(bytes, "png");
+    if (!loader) return std::nullopt;
+    return toImage(gdk_pixbuf_loader_get_pixbuf(loader.get()));
+}
+
+std::vector<Frame> decodeGif(Bytes bytes) {
+    int frameCount = 0;
+    const std::vector<std::uint8_t> trimmed = trimGif(bytes, frameCount);
+    if (trimmed.empty()) return {};
+    auto loader = load(trimmed, loaderType(Format::Gif));
+    if (!loader) return {};
+    GdkPixbufAnimation* animation = gdk_pixbuf_loader_get_animation(loader.get());
+    if (!animation) return {};
+    if (frameCount == 1 || gdk_pixbuf_animation_is_static_image(animation)) {
+        auto image = toImage(gdk_pixbuf_animation_get_static_image(animation));
+        if (!image) return {};
+        std::vector<Frame> frames;
+        frames.push_back({.image = std::move(*image), .delayMs = 0});
+        return frames;
+    }
+    return playThrough(animation, frameCount);
+}
+
+}  // namespace picture::detail
