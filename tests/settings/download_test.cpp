@@ -1,0 +1,223 @@
+#include "settings/download.h"
+
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "scoped_env.h"
+#include "settings/document.h"
+#include "test_server.h"
+
+namespace {
+
+using lanque::test::Reply;
+using lanque::test::TestServer;
+using settings::downloadBytes;
+
+constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+
+std::string text(const settings::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+class Download : public ::testing::Test {
+protected:
+    void TearDown() override {
+        settings::releaseDownloads();
+        std::error_code ignored;
+        std::filesystem::remove(settings::cookieFilePath(), ignored);
+    }
+
+    std::string get(std::string_view target) { return text(downloadBytes(server.url(target))); }
+
+    TestServer server;
+};
+
+TEST_F(Download, RequestLineIsHttp10WithoutTheFragment) {
+    server.serve("/kelpwing/en.txt", Reply{.body = "document"});
+    EXPECT_EQ(get("/kelpwing/en.txt?v=1&w=%20#part"), "document");
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].requestLine(), "GET /kelpwing/en.txt?v=1&w=%20 HTTP/1.0");
+}
+
+TEST_F(Download, SendsOnlyHostUserAgentAndAccept) {
+    server.serve("/a", Reply{.body = "a"});
+    get("/a");
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const auto& request = requests[0];
+    EXPECT_EQ(request.header("User-Agent"), kUserAgent);
+    EXPECT_EQ(request.header("Accept"), "*/*");
+    EXPECT_EQ(request.header("Host"), "127.0.0.1:" + std::to_string(server.port()));
+    std::set<std::string> names;
+    for (const auto& [name, value] : request.headers) names.insert(name);
+    EXPECT_EQ(names, (std::set<std::string>{"Accept", "Host", "User-Agent"}));
+}
+
+TEST_F(Download, AnyAnswersBodyIsTheResult) {
+    const struct {
+        const char* name;
+        int status;
+        std::string body;
+    } answers[] = {
+        {"ok", 200, "K[v]K"},
+        {"not found page", 404, "<html>missing</html>"},
+        {"server error page", 500, "oops"},
+        {"unavailable", 503, "later"},
+        {"no content type of interest", 200, std::string("\x89PNG\r\n\x1a\n\0\0", 10)},
+    };
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.name);
+        server.serve("/page", Reply{.body = answer.body, .status = answer.status});
+        EXPECT_EQ(get("/page"), answer.body);
+    }
+    EXPECT_EQ(get("/no-such-route"), "not found: /no-such-route");
+}
+
+TEST_F(Download, FollowsARedirectChain) {
+    server.redirect("/first", "/second");
+    server.redirect("/second", server.url("/third?x=1"), 301);
+    server.redirect("/third", "/last#ignored", 307);
+    server.serve("/last", Reply{.body = "arrived"});
+    EXPECT_EQ(get("/first"), "arrived");
+    std::vector<std::string> lines;
+    for (const auto& request : server.requests()) {
+        lines.push_back(request.requestLine());
+        EXPECT_EQ(request.header("User-Agent"), kUserAgent);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"GET /first HTTP/1.0", "GET /second HTTP/1.0",
+                                                "GET /third?x=1 HTTP/1.0", "GET /last HTTP/1.0"}));
+}
+
+TEST_F(Download, RedirectLoopStopsAfterTwentyRedirects) {
+    server.redirect("/loop", "/loop");
+    EXPECT_EQ(get("/loop"), "");
+    EXPECT_EQ(server.requestsFor("/loop").size(), 21u);
+}
+
+TEST_F(Download, RedirectToAFileIsNotFollowed) {
+    const std::filesystem::path secret = std::filesystem::path(g_get_home_dir()) / "secret.txt";
+    std::ofstream(secret) << "local secret";
+    server.redirect("/to-file", "file://" + secret.string());
+    const std::string result = get("/to-file");
+    EXPECT_EQ(result.find("local secret"), std::string::npos) << result;
+    EXPECT_EQ(server.requests().size(), 1u);
+    std::filesystem::remove(secret);
+}
+
+TEST_F(Download, ConnectionClosedMidBodyGivesTheBytesSoFar) {
+    server.closeMidBody("/cut", "partial body", 100000);
+    server.closeMidBody("/cut-at-once", "", 100000);
+    EXPECT_EQ(get("/cut"), "partial body");
+    EXPECT_EQ(get("/cut-at-once"), "");
+}
+
+TEST_F(Download, NothingFromAnAddressThatCannotBeFetched) {
+    int closedPort = 0;
+    {
+        TestServer gone;
+        closedPort = gone.port();
+    }
+    const std::string addresses[] = {
+        "",
+        "#only-a-fragment",
+        "not an address",
+        "http://127.0.0.1:" + std::to_string(closedPort) + "/refused",
+        "ftp://127.0.0.1:" + std::to_string(server.port()) + "/other-protocol",
+        "file:///etc/hostname",
+    };
+    for (const std::string& address : addresses) {
+        SCOPED_TRACE(address);
+        EXPECT_TRUE(downloadBytes(address).empty());
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(Download, StalledBodyGivesUpWithTheBytesSoFar) {
+    const ScopedEnv stall("LANQUE_STALL_TIMEOUT", "1");
+    // The rest would arrive after ten seconds; a working stall limit never sees it.
+    server.stall("/slow", "h", "ead and tail", std::chrono::seconds(10));
+    EXPECT_EQ(get("/slow"), "h");
+}
+
+TEST_F(Download, BodyIsCutAtTheCap) {
+    const ScopedEnv cap("LANQUE_BODY_CAP", "1000");
+    std::string body;
+    for (int i = 0; body.size() < 5000; ++i) body += std::to_string(i) + ",";
+    const struct {
+        const char* name;
+        std::size_t size;
+        std::size_t expected;
+    } cases[] = {
+        {"below the cap", 999, 999},
+        {"at the cap", 1000, 1000},
+        {"one over", 1001, 1000},
+        {"far over", 5000, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.serve("/big", Reply{.body = body.substr(0, c.size)});
+        EXPECT_EQ(get("/big"), body.substr(0, c.expected));
+    }
+}
+
+TEST_F(Download, SettingsDocumentStopsAtNul) {
+    const ScopedEnv host("LANQUE_SETTINGS_HOST", "127.0.0.1:" + std::to_string(server.port()));
+    server.serve("/kelpwing/en.txt", Reply{.body = std::string("K[v]K\0L[hidden]L", 16)});
+    const std::string document = settings::fetchSettingsDocument(downloadBytes);
+    EXPECT_EQ(document, "K[v]K");
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].requestLine(), "GET /kelpwing/en.txt HTTP/1.0");
+}
+
+TEST_F(Download, SendsCookiesFromTheWebViewsCookieFile) {
+    const std::filesystem::path file = settings::cookieFilePath();
+    ASSERT_EQ(file, std::filesystem::path(g_get_user_data_dir()) / "lanque-portal" / "cookies.txt");
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "# Netscape HTTP Cookie File\n"
+                           "127.0.0.1\tFALSE\t/\tFALSE\t0\tplain\tone\tNone\n"
+                           "#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t0\tsession\ttwo\tLax\r\n"
+                           "127.0.0.1\tFALSE\t/\tFALSE\t0\tseven\tfields\n"
+                           "127.0.0.1\tFALSE\t/elsewhere\tFALSE\t0\tother\tpath\tNone\n"
+                           "#127.0.0.1\tFALSE\t/\tFALSE\t0\tcommented\tout\tNone\n"
+                           "too\tfew\tfields\n";
+    server.serve("/page", Reply{.body = "x"});
+    get("/page");
+    const std::string cookies = server.requests().at(0).header("Cookie");
+    for (const char* expected : {"plain=one", "session=two", "seven=fields"}) {
+        EXPECT_NE(cookies.find(expected), std::string::npos) << expected << " in " << cookies;
+    }
+    for (const char* unexpected : {"other=", "commented="}) {
+        EXPECT_EQ(cookies.find(unexpected), std::string::npos) << unexpected << " in " << cookies;
+    }
+}
+
+TEST_F(Download, NoCookieHeaderWithoutACookieFile) {
+    server.serve("/page", Reply{.body = "x"});
+    get("/page");
+    EXPECT_EQ(server.requests().at(0).headerCount("Cookie"), 0u);
+}
+
+TEST_F(Download, GoesThroughTheDesktopProxy) {
+    const ScopedEnv proxy("http_proxy", server.url(""));
+    const std::string address = "http://portal.invalid/kelpwing/en.txt?v=2";
+    server.serve("http://portal.invalid/kelpwing/en.txt", Reply{.body = "via proxy"});
+    EXPECT_EQ(text(downloadBytes(address + "#fragment")), "via proxy");
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].requestLine(), "GET " + address + " HTTP/1.0");
+}
+
+TEST_F(Download, WorksAgainAfterRelease) {
+    server.serve("/page", Reply{.body = "x"});
+    EXPECT_EQ(get("/page"), "x");
+    EXPECT_EQ(get("/page"), "x");
+    settings::releaseDownloads();
+    settings::releaseDownloads();
+    EXPECT_EQ(get("/page"), "x");
+    EXPECT_EQ(server.requests().size(), 3u);
+}
+
+}  // namespace
