@@ -1,0 +1,233 @@
+#include "desktop.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace desktop {
+
+std::string capture(const std::string& command) {
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    if (!pipe) return out;
+    std::array<char, 4096> buffer{};
+    std::size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) out.append(buffer.data(), n);
+    return out;
+}
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return condition();
+}
+
+Process::Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
+    std::map<std::string, std::string> all;
+    for (char** e = environ; *e; ++e) {
+        std::string entry(*e);
+        const auto eq = entry.find('=');
+        if (eq != std::string::npos) all[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    for (const auto& [k, v] : env) {
+        if (v.empty()) {
+            all.erase(k);
+        } else {
+            all[k] = v;
+        }
+    }
+    std::vector<std::string> envStrings;
+    for (const auto& [k, v] : all) envStrings.push_back(k + "=" + v);
+    std::vector<char*> args, envp;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (auto& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::execve(args[0], args.data(), envp.data());
+        ::_exit(127);
+    }
+}
+
+Process::~Process() {
+    if (running()) {
+        ::kill(pid_, SIGKILL);
+        waitExit(5s);
+    }
+}
+
+bool Process::running() {
+    if (status_ || pid_ <= 0) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return false;
+    }
+    return true;
+}
+
+std::optional<int> Process::waitExit(std::chrono::milliseconds timeout) {
+    waitFor([&] { return !running(); }, timeout);
+    return status_;
+}
+
+void Process::signal(int sig) {
+    if (running()) ::kill(pid_, sig);
+}
+
+namespace {
+
+std::optional<Geometry> geometryOf(long id) {
+    const std::string out = capture("xdotool getwindowgeometry --shell " + std::to_string(id) + " 2>/dev/null");
+    std::smatch m;
+    Geometry g{.id = id};
+    auto field = [&](const char* name, int& into) {
+        std::regex re(std::string(name) + "=(-?[0-9]+)");
+        if (!std::regex_search(out, m, re)) return false;
+        into = std::stoi(m[1]);
+        return true;
+    };
+    if (!field("X", g.x) || !field("Y", g.y) || !field("WIDTH", g.width) || !field("HEIGHT", g.height)) {
+        return std::nullopt;
+    }
+    return g;
+}
+
+std::vector<Geometry> geometries(const std::string& searchCommand) {
+    std::vector<Geometry> out;
+    std::istringstream ids(capture(searchCommand + " 2>/dev/null"));
+    long id;
+    while (ids >> id) {
+        if (auto g = geometryOf(id)) out.push_back(*g);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<Geometry> windows(int pid) {
+    return geometries("xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --classname lanque-portal");
+}
+
+std::vector<Geometry> windows(int pid, const std::string& role) {
+    // This xdotool has no --role: take the process's visible windows and read
+    // each one's WM_WINDOW_ROLE.
+    std::vector<Geometry> out;
+    for (const Geometry& g : windows(pid)) {
+        const std::string property = capture("xprop -id " + std::to_string(g.id) + " WM_WINDOW_ROLE 2>/dev/null");
+        if (property.find("\"" + role + "\"") != std::string::npos) out.push_back(g);
+    }
+    return out;
+}
+
+std::optional<Geometry> window(int pid, const std::string& role) {
+    auto all = windows(pid, role);
+    if (all.empty()) return std::nullopt;
+    return all.front();
+}
+
+std::optional<Geometry> waitWindow(int pid, const std::string& role, std::chrono::milliseconds timeout) {
+    std::optional<Geometry> found;
+    waitFor([&] { return (found = window(pid, role)).has_value(); }, timeout);
+    return found;
+}
+
+std::vector<Geometry> windowsNamed(const std::string& title) {
+    return geometries("xdotool search --onlyvisible --name '^" + title + "$'");
+}
+
+int screenWidth() { return std::stoi(capture("xdotool getdisplaygeometry | cut -d' ' -f1")); }
+int screenHeight() { return std::stoi(capture("xdotool getdisplaygeometry | cut -d' ' -f2")); }
+
+namespace {
+void xdotool(const std::string& args) {
+    capture("xdotool " + args + " >/dev/null 2>&1");
+    std::this_thread::sleep_for(150ms);
+}
+std::string at(int x, int y) { return "mousemove --sync " + std::to_string(x) + " " + std::to_string(y); }
+}  // namespace
+
+void click(int x, int y, int button) { xdotool(at(x, y) + " click " + std::to_string(button)); }
+void press(int x, int y) { xdotool(at(x, y) + " mousedown 1"); }
+void release(int x, int y) { xdotool(at(x, y) + " mouseup 1"); }
+void key(const std::string& keysym) { xdotool("key " + keysym); }
+
+void drag(int fromX, int fromY, int toX, int toY) {
+    xdotool(at(fromX, fromY) + " mousedown 1");
+    for (int step = 1; step <= 10; ++step) {
+        xdotool(at(fromX + (toX - fromX) * step / 10, fromY + (toY - fromY) * step / 10));
+    }
+    xdotool("mouseup 1");
+}
+
+Screenshot::Screenshot() {
+    png_ = capture("import -window root png:- 2>/dev/null");
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (!loader) return;
+    gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png_.data()), png_.size(), nullptr);
+    gdk_pixbuf_loader_close(loader, nullptr);
+    if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) {
+        width_ = gdk_pixbuf_get_width(pixbuf);
+        height_ = gdk_pixbuf_get_height(pixbuf);
+        stride_ = gdk_pixbuf_get_rowstride(pixbuf);
+        channels_ = gdk_pixbuf_get_n_channels(pixbuf);
+        const guchar* data = gdk_pixbuf_get_pixels(pixbuf);
+        pixels_.assign(data, data + static_cast<std::size_t>(stride_) * height_);
+    }
+    g_object_unref(loader);
+}
+
+Rgb Screenshot::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return {-1, -1, -1};
+    const unsigned char* p = pixels_.data() + static_cast<std::size_t>(y) * stride_ + x * channels_;
+    return {p[0], p[1], p[2]};
+}
+
+void Screenshot::save(const std::filesystem::path& file) const {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << png_;
+}
+
+std::vector<Geometry> trayIcons() {
+    std::vector<Geometry> icons;
+    std::istringstream trayers(capture("xdotool search --class '^trayer$' 2>/dev/null"));
+    long trayer;
+    // Docked icons are the trayer's descendants; their lines end in absolute +X+Y.
+    static const std::regex line(R"(^\s+(0x[0-9a-f]+) .*\s([0-9]+)x([0-9]+)\+-?[0-9]+\+-?[0-9]+\s+\+(-?[0-9]+)\+(-?[0-9]+)\s*$)");
+    while (trayers >> trayer) {
+        std::istringstream tree(capture("xwininfo -tree -id " + std::to_string(trayer) + " 2>/dev/null"));
+        std::string text;
+        while (std::getline(tree, text)) {
+            std::smatch m;
+            if (!std::regex_match(text, m, line)) continue;
+            const int w = std::stoi(m[2]), h = std::stoi(m[3]);
+            if (w < 8 || h < 8 || w > 64 || h > 64) continue;
+            Geometry g{.id = std::stol(m[1], nullptr, 16), .x = std::stoi(m[4]), .y = std::stoi(m[5]),
+                       .width = w, .height = h};
+            // The host's socket and our plug inside it cover the same rectangle.
+            const bool seen = std::any_of(icons.begin(), icons.end(), [&](const Geometry& o) {
+                return o.x == g.x && o.y == g.y && o.width == g.width && o.height == g.height;
+            });
+            if (!seen) icons.push_back(g);
+        }
+    }
+    return icons;
+}
+
+}  // namespace desktop

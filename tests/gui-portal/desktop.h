@@ -1,0 +1,82 @@
+// Driving the real program on the test's virtual display: processes, X
+// windows, clicks, screenshots and a fake default web browser.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+using namespace std::chrono_literals;
+
+// Runs a shell command; returns its standard output.
+std::string capture(const std::string& command);
+// Polls `condition` every 100 ms until it holds or `timeout` passes.
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s);
+
+class Process {
+public:
+    Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env);
+    ~Process();  // SIGKILL if still running
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    int pid() const { return pid_; }
+    bool running();
+    // Exit status once ended within `timeout`; nullopt otherwise.
+    std::optional<int> waitExit(std::chrono::milliseconds timeout = 15s);
+    void signal(int sig);
+
+private:
+    int pid_ = -1;
+    std::optional<int> status_;
+};
+
+struct Geometry {
+    long id = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Viewable windows of the process, popups included.
+std::vector<Geometry> windows(int pid);
+// Viewable top-level windows of the process with the given role.
+std::vector<Geometry> windows(int pid, const std::string& role);
+std::optional<Geometry> window(int pid, const std::string& role);
+std::optional<Geometry> waitWindow(int pid, const std::string& role, std::chrono::milliseconds timeout = 30s);
+// Windows titled exactly `title`.
+std::vector<Geometry> windowsNamed(const std::string& title);
+int screenWidth();
+int screenHeight();
+
+void click(int x, int y, int button = 1);
+void press(int x, int y);
+void release(int x, int y);
+void key(const std::string& keysym);
+void drag(int fromX, int fromY, int toX, int toY);
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+class Screenshot {
+public:
+    Screenshot();  // the whole screen, now
+    Rgb pixel(int x, int y) const;
+    void save(const std::filesystem::path& file) const;
+
+private:
+    std::string png_;
+    int width_ = 0, height_ = 0, stride_ = 0, channels_ = 0;
+    std::vector<unsigned char> pixels_;
+};
+
+// The XEmbed tray icons docked in the tray host, as absolute rectangles.
+std::vector<Geometry> trayIcons();
+
+}  // namespace desktop

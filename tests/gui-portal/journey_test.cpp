@@ -1,0 +1,158 @@
+#include <algorithm>
+#include <csignal>
+#include <thread>
+
+#include "portal_fixture.h"
+
+namespace portal_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Journey : public PortalTest {
+protected:
+    void SetUp() override {
+        serveDocument();
+        portal = start();
+        w = waitPortal(*portal);
+        ASSERT_TRUE(waitServerSaw("/pages/home"));
+        std::this_thread::sleep_for(1s);
+    }
+    void clickButton(int k) {
+        auto [x, y] = at(w, 281 + 66 * k, 138, 64, 28);
+        desktop::click(x, y);
+    }
+    bool waitBrowser(const std::string& address, std::size_t times = 1) {
+        return desktop::waitFor([&] {
+            auto r = browserRecord();
+            return static_cast<std::size_t>(std::count(r.begin(), r.end(), address)) >= times;
+        }, 10s);
+    }
+    bool portalVisible() { return !desktop::windows(portal->pid(), "MainWindow").empty(); }
+
+    desktop::Process* portal = nullptr;
+    Geometry w;
+};
+
+TEST_F(Journey, EveryButtonDoesItsCommand) {
+    struct Row {
+        int k;
+        const char* caption;
+        const char* serverPath;      // the content view shows it
+        std::string browserAddress;  // or the browser opens it
+    };
+    const Row rows[] = {
+        {0, "发布任务", "/pages/publish", ""}, {1, "接手任务", "/pages/take", ""},
+        {2, "购买碎银", "/pages/buy", ""},     {3, "单号工具", nullptr, page("tool")},
+        {5, "淘宝小号", nullptr, page("shop")}, {6, "返回大厅", "/pages/opener", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.caption);
+        clickButton(row.k);
+        if (row.serverPath) {
+            EXPECT_TRUE(waitServerSaw(row.serverPath)) << "the content view did not load it";
+        } else {
+            EXPECT_TRUE(waitBrowser(row.browserAddress)) << "the browser was not asked";
+        }
+    }
+    EXPECT_TRUE(portal->running());
+}
+
+TEST_F(Journey, RefreshReloadsThePageReachedByALink) {
+    auto [x, y] = at(w, 8, 177, 982, 440);
+    desktop::click(x, y);
+    ASSERT_TRUE(waitServerSaw("/pages/linked")) << "the link in the content view was not followed";
+    clickButton(7);
+    EXPECT_TRUE(waitServerSaw("/pages/linked", 2)) << "刷新 did not reload the page";
+}
+
+TEST_F(Journey, CaptionAndPictureOpenTheirAddresses) {
+    auto [cx, cy] = at(w, 861, 9, 80, 32);
+    desktop::click(cx, cy);
+    EXPECT_TRUE(waitBrowser(page("title")));
+    auto [px, py] = at(w, 510, 10, 83, 30);
+    desktop::click(px, py);
+    EXPECT_TRUE(waitBrowser(server.url("/msgrd?v=3&uin=12345&site=qq&menu=yes")));
+    std::this_thread::sleep_for(1s);
+    auto record = browserRecord();
+    EXPECT_EQ(std::count(record.begin(), record.end(), page("title")), 1) << "one press opens the caption's page once";
+    // A press that moves drags the window and opens nothing.
+    desktop::drag(px, py, px + 40, py + 30);
+    auto moved = desktop::window(portal->pid(), "MainWindow");
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->x, w.x + 40);
+    EXPECT_EQ(browserRecord().size(), record.size());
+}
+
+TEST_F(Journey, APageAskingForANewWindowGetsOurOwn) {
+    clickButton(6);  // 返回大厅 shows the page with window.open
+    ASSERT_TRUE(waitServerSaw("/pages/opener"));
+    std::this_thread::sleep_for(1s);
+    auto [x, y] = at(w, 8, 177, 982, 440);
+    desktop::click(x, y);
+    EXPECT_TRUE(waitServerSaw("/pages/linked")) << "the new window did not load its page";
+    EXPECT_TRUE(browserRecord().empty()) << "the user's browser was asked";
+}
+
+TEST_F(Journey, ParcelQueryWindowTwiceWithAChangedDocument) {
+    clickButton(4);
+    auto parcel = desktop::waitWindow(portal->pid(), "ParcelQueryWindow", 20s);
+    ASSERT_TRUE(parcel) << "the parcel-query window did not open";
+    EXPECT_EQ(parcel->width, 575);
+    EXPECT_EQ(parcel->height, 437);
+    EXPECT_TRUE(waitServerSaw("/pages/parcel1"));
+    // While it is open the portal takes no input.
+    clickButton(0);
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(serverSaw("/pages/publish")) << "the portal answered while the parcel window was open";
+    desktop::click(parcel->x + 443 + 50, parcel->y + 39 + 17);  // "下载单号生成器"
+    EXPECT_TRUE(waitBrowser(page("gen")));
+    desktop::click(parcel->x + 540 + 12, parcel->y + 7 + 12);  // "X"
+    EXPECT_TRUE(desktop::waitFor([&] { return desktop::windows(portal->pid(), "ParcelQueryWindow").empty(); }, 10s));
+
+    serveDocument("parcel2");
+    clickButton(4);
+    parcel = desktop::waitWindow(portal->pid(), "ParcelQueryWindow", 20s);
+    ASSERT_TRUE(parcel);
+    EXPECT_TRUE(waitServerSaw("/pages/parcel2")) << "the second opening did not show the new page";
+    EXPECT_EQ(server.requestsFor("/kelpwing/en.txt").size(), 3u);
+    desktop::click(parcel->x + 300, parcel->y + 20);  // focus the window itself
+    desktop::key("Escape");
+    EXPECT_TRUE(desktop::waitFor([&] { return desktop::windows(portal->pid(), "ParcelQueryWindow").empty(); }, 10s))
+        << "Esc did not close the parcel window";
+    clickButton(0);
+    EXPECT_TRUE(waitServerSaw("/pages/publish")) << "the portal did not take input again";
+}
+
+TEST_F(Journey, HideToTrayShowAgainAndExitFromTheMenu) {
+    desktop::click(w.x + 966, w.y + 24);  // the round button
+    ASSERT_TRUE(desktop::waitFor([&] { return !portalVisible(); }, 10s)) << "the round button did not hide the portal";
+    auto icons = desktop::trayIcons();
+    ASSERT_EQ(icons.size(), 1u) << "expected exactly one tray icon";
+    const Geometry icon = icons[0];
+
+    desktop::click(icon.x + icon.width / 2, icon.y + icon.height / 2);
+    auto shown = desktop::waitWindow(portal->pid(), "MainWindow", 10s);
+    ASSERT_TRUE(shown) << "a tray click did not bring the portal back";
+    EXPECT_EQ(shown->x, (desktop::screenWidth() - 998) / 2);
+    EXPECT_EQ(shown->y, (desktop::screenHeight() - 636) / 2);
+    EXPECT_EQ(desktop::trayIcons().size(), 1u);
+
+    desktop::click(icon.x + icon.width / 2, icon.y + icon.height / 2, 3);
+    std::this_thread::sleep_for(1s);
+    // The popup is the process's one window that hangs just left of and below the pointer.
+    std::vector<Geometry> popup;
+    for (const Geometry& g : desktop::windows(portal->pid())) {
+        const int pointerX = icon.x + icon.width / 2, pointerY = icon.y + icon.height / 2;
+        if (std::abs(g.x + g.width - (pointerX - 5)) <= 2 && std::abs(g.y - (pointerY - 5)) <= 2) popup.push_back(g);
+    }
+    ASSERT_EQ(popup.size(), 1u) << "the tray menu did not show right-aligned at the pointer's x - 5, y - 5";
+    // One item only ("退出"): the menu is a single row high.
+    EXPECT_LT(popup[0].height, 40);
+    desktop::click(popup[0].x + popup[0].width / 2, popup[0].y + popup[0].height / 2);
+    EXPECT_EQ(portal->waitExit(), 0);
+    EXPECT_TRUE(desktop::waitFor([] { return desktop::trayIcons().empty(); }, 5s)) << "the icon stayed behind";
+}
+
+}  // namespace
+}  // namespace portal_test

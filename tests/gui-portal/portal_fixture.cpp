@@ -1,0 +1,148 @@
+#include "portal_fixture.h"
+
+#include <glib.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace portal_test {
+
+namespace {
+
+std::string toCp936(const std::string& utf8) {
+    gsize written = 0;
+    gchar* out = g_convert(utf8.c_str(), static_cast<gssize>(utf8.size()), "CP936", "UTF-8", nullptr, &written, nullptr);
+    std::string result = out ? std::string(out, written) : std::string();
+    g_free(out);
+    return result;
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& text, bool executable = false) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+    if (executable) std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
+std::string html(const std::string& title, const std::string& body = {}) {
+    return "<!doctype html><html><head><meta charset=utf-8><title>" + title +
+           "</title></head><body style='margin:0;background:#fff'>" + title + body + "</body></html>";
+}
+
+}  // namespace
+
+PortalTest::PortalTest() {
+    temp = std::filesystem::temp_directory_path() /
+           ("lanque-portal-test-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(temp);
+    home = temp / "home";
+    std::filesystem::create_directories(home / "Desktop");
+    std::filesystem::create_directories(temp / "runtime");
+    std::filesystem::permissions(temp / "runtime", std::filesystem::perms::owner_all);
+
+    // A default browser that only writes down what it was given.
+    writeFile(temp / "fake-browser", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + (temp / "browser.log").string() + "'\n",
+              true);
+    writeFile(home / ".local/share/applications/fake-browser.desktop",
+              "[Desktop Entry]\nType=Application\nName=Fake Browser\nExec=" + (temp / "fake-browser").string() +
+                  " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
+    writeFile(home / ".config/mimeapps.list",
+              "[Default Applications]\nx-scheme-handler/http=fake-browser.desktop\n"
+              "x-scheme-handler/https=fake-browser.desktop\n");
+
+    for (const char* name : {"ad", "notice", "headline", "hall", "publish", "take", "buy", "tool", "shop",
+                             "title", "parcel1", "parcel2", "gen", "vendor", "search", "linked"}) {
+        server.serve("/pages/" + std::string(name), lanque::test::Reply{.body = html(name), .contentType = "text/html"});
+    }
+    // The home page is one big link, so a click anywhere in the content view follows it.
+    server.serve("/pages/home",
+                 lanque::test::Reply{.body = html("home", "<a href='/pages/linked' style='display:block;width:100%;"
+                                                          "height:1000px;background:#cdf'>follow</a>"),
+                                     .contentType = "text/html"});
+    server.serve("/pages/opener",
+                 lanque::test::Reply{.body = html("opener", "<button onclick=\"window.open('/pages/linked')\" "
+                                                            "style='width:100%;height:1000px'>open</button>"),
+                                     .contentType = "text/html"});
+    server.serve("/msgrd", lanque::test::Reply{.body = html("chat"), .contentType = "text/html"});
+    server.serve("/kelpwing/counseling_style_52.gif",
+                 lanque::test::Reply{.body = std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                                                         "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00"
+                                                         "\x01\x00\x00\x02\x02\x44\x01\x00;",
+                                                         43),
+                                     .contentType = "image/gif"});
+}
+
+PortalTest::~PortalTest() { std::filesystem::remove_all(temp); }
+
+void PortalTest::TearDown() {
+    if (HasFailure()) {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const auto file = std::filesystem::path(LANQUE_SCREENSHOT_DIR) /
+                          (std::string(info->test_suite_name()) + "." + info->name() + ".png");
+        desktop::Screenshot().save(file);
+        std::cerr << "screenshot saved to " << file << "\n";
+    }
+    processes.clear();
+}
+
+void PortalTest::serveDocument(const std::string& parcelPage) {
+    const std::pair<const char*, std::string> values[] = {
+        {"标题3网址", page("title")},   {"广告网址", page("ad")},         {"公告网址", page("notice")},
+        {"标题公告", page("headline")}, {"任务大厅", page("opener")},     {"发布任务", page("publish")},
+        {"接手任务", page("take")},     {"购买碎银", page("buy")},        {"单号工具", page("tool")},
+        {"淘宝小号", page("shop")},     {"标题文字1", "岚鹊任务平台"},    {"标题文字3", "联系客服"},
+        {"网页网址", page("home")},     {"快递查询网址", page(parcelPage)}, {"单号生成器", page("gen")},
+    };
+    std::string document;
+    for (const auto& [key, value] : values) document += std::string(key) + "[" + value + "]" + key + "\r\n";
+    server.serve("/kelpwing/en.txt", lanque::test::Reply{.body = toCp936(document)});
+}
+
+desktop::Process* PortalTest::start(const std::string& folder, std::map<std::string, std::string> env) {
+    const auto bin = temp / folder;
+    std::filesystem::create_directories(bin);
+    const auto program = bin / "lanque-portal";
+    if (!std::filesystem::exists(program)) std::filesystem::copy_file(LANQUE_PORTAL_BINARY, program);
+    const std::string host = "127.0.0.1:" + std::to_string(server.port());
+    std::map<std::string, std::string> all = {
+        {"HOME", home.string()},
+        {"XDG_CONFIG_HOME", (home / ".config").string()},
+        {"XDG_DATA_HOME", (home / ".local/share").string()},
+        {"XDG_CACHE_HOME", (home / ".cache").string()},
+        {"XDG_RUNTIME_DIR", (temp / "runtime").string()},
+        {"LANQUE_SETTINGS_HOST", host},
+        {"LANQUE_VENDOR2_HOST", host},
+        {"LANQUE_CHAT_HOST", host},
+        {"LANQUE_SEARCH_PAGE", page("search")},
+        {"LANQUE_SUPPORT_UIN", "12345"},
+    };
+    for (auto& [k, v] : env) all[k] = v;
+    processes.push_back(std::make_unique<desktop::Process>(std::vector<std::string>{program.string()}, all));
+    return processes.back().get();
+}
+
+Geometry PortalTest::waitPortal(desktop::Process& process) {
+    auto found = desktop::waitWindow(process.pid(), "MainWindow");
+    if (!found) {
+        ADD_FAILURE() << "the portal window did not appear";
+        return {};
+    }
+    return *found;
+}
+
+std::vector<std::string> PortalTest::browserRecord() const {
+    std::vector<std::string> lines;
+    std::ifstream in(temp / "browser.log");
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool PortalTest::serverSaw(const std::string& path, std::size_t times) const {
+    return server.requestsFor(path).size() >= times;
+}
+
+bool PortalTest::waitServerSaw(const std::string& path, std::size_t times) const {
+    return desktop::waitFor([&] { return serverSaw(path, times); }, std::chrono::seconds(20));
+}
+
+}  // namespace portal_test

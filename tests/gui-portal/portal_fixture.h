@@ -1,0 +1,50 @@
+// The real program in a private home, against a loopback test server with
+// its own settings document, and with a fake default web browser.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop.h"
+#include "test_server.h"
+
+namespace portal_test {
+
+using desktop::Geometry;
+
+class PortalTest : public ::testing::Test {
+protected:
+    PortalTest();
+    ~PortalTest() override;
+    void TearDown() override;
+
+    // Serves the settings document (UTF-8 here, CP936 on the wire) in which
+    // every key points at /pages/<name> of the test server.
+    void serveDocument(const std::string& parcelPage = "parcel1");
+    // Starts a copy of the program living in `folder` (under the test's temp).
+    // The fixture owns it, so that a failure's screenshot still shows it.
+    desktop::Process* start(const std::string& folder = "bin", std::map<std::string, std::string> env = {});
+    // Waits for the portal window of `process`.
+    Geometry waitPortal(desktop::Process& process);
+    // Addresses the fake browser was given, in order.
+    std::vector<std::string> browserRecord() const;
+    bool serverSaw(const std::string& path, std::size_t times = 1) const;
+    bool waitServerSaw(const std::string& path, std::size_t times = 1) const;
+    std::string page(const std::string& name) const { return server.url("/pages/" + name); }
+
+    std::vector<std::unique_ptr<desktop::Process>> processes;
+    lanque::test::TestServer server;
+    std::filesystem::path temp;
+    std::filesystem::path home;
+};
+
+// Centre of a control of the portal window, on screen.
+inline std::pair<int, int> at(const Geometry& w, int left, int top, int width, int height) {
+    return {w.x + left + width / 2, w.y + top + height / 2};
+}
+
+}  // namespace portal_test
