@@ -196,8 +196,11 @@ std::string escapeJson(std::string_view text) {
 // portal would look. The leading byte keeps a pair at the very start visible.
 bool keyPresent(std::string_view document, const settings::SettingKey& key, std::string_view value) {
     if (!value.empty()) return true;
-    const std::string pair = std::string(key.startMarker) + std::string(key.endMarker);
-    return !settings::extractBetween(" " + std::string(document), "", pair).empty();
+    std::string pair(key.startMarker);
+    pair.append(key.endMarker);
+    std::string padded(" ");
+    padded.append(document);
+    return !settings::extractBetween(padded, "", pair).empty();
 }
 
 void warnAbout(std::string_view document, const settings::SettingKey& key, std::string_view value) {
