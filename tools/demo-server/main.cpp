@@ -7,6 +7,7 @@
 // each, to standard output and, with --log, to FILE as well. Port 0 picks a
 // free port.
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -144,6 +145,12 @@ int main(int argc, char** argv) {
     RequestLog log(logFile);
 
     httplib::Server server;
+    // httplib's default also sets SO_REUSEPORT, which lets a second server
+    // share a busy port and silently split the requests; refuse instead.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
     server.set_file_extension_and_mimetype_mapping("txt", "text/plain; charset=gbk");
     server.set_file_extension_and_mimetype_mapping("html", "text/html; charset=utf-8");
     if (!server.set_mount_point("/", root.string())) {
