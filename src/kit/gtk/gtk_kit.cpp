@@ -1,7 +1,237 @@
-// Placeholder until the GTK kit lands.
+#define G_LOG_DOMAIN "lanque-kit"
+
 #include "kit/gtk/gtk_kit.h"
 
+#include <gtk/gtk.h>
+
+#include "kit/gtk/control.h"
+#include "kit/gtk/desktop.h"
+#include "kit/gtk/gtk_kit_impl.h"
+#include "kit/gtk/image.h"
+#include "kit/gtk/tray.h"
+#include "kit/gtk/web_engine.h"
+#include "kit/gtk/window.h"
+#include "resources/resources.h"
+#include "settings/cp936.h"
+
 namespace kit {
-bool openDisplay(int*, char***) { return false; }
-std::unique_ptr<Kit> makeGtkKit() { return nullptr; }
+
+bool openDisplay(int* argc, char*** argv) {
+    gdk_set_allowed_backends("x11");
+    // WM_CLASS of every window.
+    g_set_prgname("lanque-portal");
+    return gtk_init_check(argc, argv);
+}
+
+std::unique_ptr<Kit> makeGtkKit() { return std::make_unique<gtk::GtkKit>(); }
+
 }  // namespace kit
+
+namespace kit::gtk {
+
+GtkKit::GtkKit() : theme_(Theme::fromDesktop()) {
+    // Every window and its taskbar button show the program icon.
+    if (GObjectPtr<GdkPixbuf> icon = pixbufFromImage(picture::iconImage(resources::builtin("program.ico")))) {
+        gtk_window_set_default_icon(icon.get());
+    }
+}
+
+GtkKit::~GtkKit() {
+    stopped_ = true;
+    // Windows first: their web views go before the engine.
+    auto windows = std::move(windows_);
+    for (auto& [id, window] : windows) window->tearDown();
+    windows.clear();
+    web_.reset();
+}
+
+std::shared_ptr<Window> GtkKit::find(WindowId window) const {
+    auto it = windows_.find(window);
+    return it == windows_.end() ? nullptr : it->second;
+}
+
+Control* GtkKit::control(ControlRef ref) const {
+    auto window = find(ref.window);
+    Control* found = window ? window->control(ref.name) : nullptr;
+    if (!found) {
+        g_debug("no control %.*s in window %d", static_cast<int>(ref.name.size()), ref.name.data(), ref.window);
+    }
+    return found;
+}
+
+WebEngine& GtkKit::web() {
+    if (!web_) web_ = std::make_unique<WebEngine>();
+    return *web_;
+}
+
+void GtkKit::dispatch(const Event& event) {
+    if (stopped_) return;
+    auto window = find(event.window);
+    if (!window || window->building()) return;
+    // A copy: the handler may destroy what holds it.
+    const Handler handler = window->handlerFor(event.kind, event.control);
+    if (!handler) return;
+    dispatching_.push_back(event.window);
+    handler(event);
+    dispatching_.pop_back();
+}
+
+GtkWindow* GtkKit::opener() const {
+    // The window whose handler is running, else the one the user works in.
+    for (auto it = dispatching_.rbegin(); it != dispatching_.rend(); ++it) {
+        if (auto w = find(*it); w && gtk_widget_get_visible(w->toplevel())) return GTK_WINDOW(w->toplevel());
+    }
+    for (const auto& [id, w] : windows_) {
+        if (gtk_window_is_active(GTK_WINDOW(w->toplevel()))) return GTK_WINDOW(w->toplevel());
+    }
+    return nullptr;
+}
+
+WindowId GtkKit::openWindow(const WindowLayout& layout, Bindings bindings, bool modal) {
+    if (stopped_) return 0;
+    for (const auto& [id, open] : windows_) {
+        if (open->name() == layout.window.name) {
+            open->present();
+            return id;
+        }
+    }
+    const WindowId id = nextId_++;
+    auto window = std::make_shared<Window>(*this, id, layout, std::move(bindings), modal);
+    windows_.emplace(id, window);
+    window->build(layout);
+    if (modal) {
+        // Above the window it blocks, so a click there cannot bury it.
+        gtk_window_set_transient_for(GTK_WINDOW(window->toplevel()), opener());
+        gtk_window_set_modal(GTK_WINDOW(window->toplevel()), TRUE);
+    }
+    dispatch({.kind = EventKind::Created, .window = id});
+    // The created handler may have destroyed it already.
+    if (!find(id) || stopped_) return id;
+    window->showFirst();
+    if (modal) {
+        MainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
+        window->setModalLoop(loop.get());
+        runLoop(loop.get());
+        window->setModalLoop(nullptr);
+    }
+    return id;
+}
+
+void GtkKit::runLoop(GMainLoop* loop) {
+    loops_.push_back(loop);
+    g_main_loop_run(loop);
+    std::erase(loops_, loop);
+}
+
+void GtkKit::destroyWindow(WindowId window) {
+    if (auto w = find(window)) w->scheduleDestroy();
+}
+
+void GtkKit::destroyNow(WindowId id) {
+    auto it = windows_.find(id);
+    if (it == windows_.end()) return;
+    const std::shared_ptr<Window> window = it->second;
+    windows_.erase(it);
+    window->tearDown();
+    if (windows_.empty() && runLoop_) g_main_loop_quit(runLoop_);
+}
+
+void GtkKit::setVisible(WindowId window, bool visible) {
+    if (auto w = find(window)) w->setVisible(visible);
+}
+
+void GtkKit::setWindowState(WindowId window, int state) {
+    if (auto w = find(window)) w->setState(state);
+}
+
+void GtkKit::setBorder(WindowId window, int style) {
+    if (auto w = find(window)) w->setBorder(style);
+}
+
+int GtkKit::windowWidth(WindowId window) {
+    auto w = find(window);
+    return w ? w->width() : 0;
+}
+
+int GtkKit::windowHeight(WindowId window) {
+    auto w = find(window);
+    return w ? w->height() : 0;
+}
+
+void GtkKit::applyRoundCorners(WindowId window, int cornerWidth, int cornerHeight) {
+    if (auto w = find(window)) w->applyRoundCorners(cornerWidth, cornerHeight);
+}
+
+void GtkKit::setTimerPeriod(ControlRef timer, int milliseconds) {
+    if (Control* c = control(timer)) c->setTimerPeriod(milliseconds);
+}
+
+int GtkKit::progressPosition(ControlRef bar) {
+    Control* c = control(bar);
+    return c ? c->progressPosition() : 0;
+}
+
+void GtkKit::setProgressPosition(ControlRef bar, int position) {
+    if (Control* c = control(bar)) c->setProgressPosition(position);
+}
+
+int GtkKit::progressMaximum(ControlRef bar) {
+    Control* c = control(bar);
+    return c ? c->progressMaximum() : 0;
+}
+
+void GtkKit::setPicture(ControlRef pictureBox, const Bytes& bytes) {
+    if (Control* c = control(pictureBox)) c->setPicture(bytes);
+}
+
+void GtkKit::setText(ControlRef label, const Text& text) {
+    if (Control* c = control(label)) c->setText(settings::cp936ToUtf8(text));
+}
+
+void GtkKit::navigate(ControlRef webView, const Text& address) {
+    if (Control* c = control(webView)) c->navigate(settings::cp936ToUtf8(address));
+}
+
+void GtkKit::refresh(ControlRef webView) {
+    if (Control* c = control(webView)) c->refresh();
+}
+
+void GtkKit::openInBrowser(const Text& address) { openWithDefaultBrowser(settings::cp936ToUtf8(address)); }
+
+void GtkKit::showMessage(const Text& text, const Text& title) {
+    if (stopped_) return;
+    showInformation(settings::cp936ToUtf8(text), settings::cp936ToUtf8(title));
+}
+
+void GtkKit::setTrayIcon(WindowId window, const Bytes& iconFile) {
+    if (stopped_) return;
+    if (auto w = find(window)) w->setTrayIcon(iconFile);
+}
+
+void GtkKit::removeTrayIcon(WindowId window) {
+    if (auto w = find(window)) w->removeTrayIcon();
+}
+
+void GtkKit::popupTrayMenu(WindowId window, std::string_view menuItem) {
+    if (stopped_) return;
+    if (auto w = find(window)) w->popupMenu(menuItem);
+}
+
+bool GtkKit::trayAvailable() { return trayHostPresent(); }
+
+void GtkKit::run() {
+    if (stopped_ || windows_.empty()) return;
+    MainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
+    GMainLoop* outer = std::exchange(runLoop_, loop.get());
+    runLoop(loop.get());
+    runLoop_ = outer;
+}
+
+void GtkKit::stop() {
+    stopped_ = true;
+    for (auto& [id, window] : windows_) window->removeTrayIcon();
+    for (GMainLoop* loop : loops_) g_main_loop_quit(loop);
+    web_.reset();
+}
+
+}  // namespace kit::gtk

@@ -1,0 +1,17 @@
+// Handing things to the desktop: web addresses to the user's browser, and
+// the information message box.
+#pragma once
+
+#include <string>
+
+namespace kit::gtk {
+
+// Through GIO's default handler for the address's scheme; no shell, no
+// command line. Anything but http and https is ignored; failures are too.
+void openWithDefaultBrowser(const std::string& utf8Address);
+
+// Information icon, one OK button, modal to the program; returns when it is
+// dismissed.
+void showInformation(const std::string& utf8Text, const std::string& utf8Title);
+
+}  // namespace kit::gtk

@@ -1,0 +1,48 @@
+#include "kit/gtk/text.h"
+
+#include <pango/pangocairo.h>
+
+#include "kit/gtk/owners.h"
+
+namespace kit::gtk {
+
+void drawText(cairo_t* cr, const std::string& utf8, const PangoFontDescription* font, const Rgb& colour,
+              const TextBox& box) {
+    if (utf8.empty() || box.width <= 0 || box.height <= 0) return;
+    auto layout = GObjectPtr<PangoLayout>::take(pango_cairo_create_layout(cr));
+    useProgramLanguage(layout.get());
+    pango_layout_set_font_description(layout.get(), font);
+    pango_layout_set_text(layout.get(), utf8.c_str(), -1);
+    if (box.wrap) {
+        pango_layout_set_width(layout.get(), box.width * PANGO_SCALE);
+        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+    } else {
+        pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+    }
+    const PangoAlignment alignment = box.hAlign == HAlign::Centre  ? PANGO_ALIGN_CENTER
+                                     : box.hAlign == HAlign::Right ? PANGO_ALIGN_RIGHT
+                                                                   : PANGO_ALIGN_LEFT;
+    pango_layout_set_alignment(layout.get(), alignment);
+
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout.get(), nullptr, &logical);
+    int x = box.x;
+    if (!box.wrap) {
+        // A single line is placed by its own width; a wrapped text by Pango.
+        if (box.hAlign == HAlign::Centre) x += (box.width - logical.width) / 2;
+        else if (box.hAlign == HAlign::Right) x += box.width - logical.width;
+    }
+    int y = box.y;
+    if (box.vAlign == VAlign::Centre) y += (box.height - logical.height) / 2;
+    else if (box.vAlign == VAlign::Bottom) y += box.height - logical.height;
+
+    cairo_save(cr);
+    cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+    cairo_clip(cr);
+    setSource(cr, colour);
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, layout.get());
+    cairo_restore(cr);
+}
+
+}  // namespace kit::gtk

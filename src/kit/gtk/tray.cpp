@@ -1,0 +1,82 @@
+#include "kit/gtk/tray.h"
+
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+
+#include <string>
+
+#include "kit/gtk/image.h"
+
+// GtkStatusIcon is the XEmbed tray client of GTK 3; it is deprecated in
+// favour of each desktop's own protocols, which is this file's business only.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
+namespace kit::gtk {
+
+TrayIcon::TrayIcon(Operation operation) : operation_(std::move(operation)) {}
+
+TrayIcon::~TrayIcon() {
+    if (!icon_) return;
+    g_signal_handlers_disconnect_by_data(icon_.get(), this);
+    gtk_status_icon_set_visible(icon_.get(), FALSE);
+}
+
+void TrayIcon::setImage(const picture::Image& image) {
+    GObjectPtr<GdkPixbuf> pixbuf = pixbufFromImage(image);
+    if (!pixbuf) {
+        // No usable picture: a blank icon still holds the place.
+        pixbuf = GObjectPtr<GdkPixbuf>::take(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 16, 16));
+        gdk_pixbuf_fill(pixbuf.get(), 0);
+    }
+    if (icon_) {
+        gtk_status_icon_set_from_pixbuf(icon_.get(), pixbuf.get());
+        return;
+    }
+    // Made with its picture: an icon made empty and filled in afterwards
+    // upsets GDK's frame bookkeeping when the tray embeds it.
+    icon_ = GObjectPtr<GtkStatusIcon>::take(gtk_status_icon_new_from_pixbuf(pixbuf.get()));
+    gtk_status_icon_set_name(icon_.get(), "lanque-portal");
+    g_signal_connect(icon_.get(), "button-press-event", G_CALLBACK(onPress), this);
+    g_signal_connect(icon_.get(), "button-release-event", G_CALLBACK(onRelease), this);
+    g_signal_connect(icon_.get(), "popup-menu", G_CALLBACK(onPopupMenu), this);
+}
+
+void TrayIcon::report(int operation) const {
+    // The handler may remove this icon: call a copy.
+    const Operation operation_copy = operation_;
+    operation_copy(operation);
+}
+
+gboolean TrayIcon::onPress(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
+    if (event->button == GDK_BUTTON_PRIMARY && event->type == GDK_2BUTTON_PRESS) {
+        static_cast<TrayIcon*>(self)->report(2);
+    }
+    // Presses raise nothing else; handling them here also keeps the status
+    // icon from turning a right press into its own popup-menu signal.
+    return TRUE;
+}
+
+gboolean TrayIcon::onRelease(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
+    if (event->button == GDK_BUTTON_PRIMARY) static_cast<TrayIcon*>(self)->report(1);
+    else if (event->button == GDK_BUTTON_SECONDARY) static_cast<TrayIcon*>(self)->report(3);
+    return TRUE;
+}
+
+void TrayIcon::onPopupMenu(GtkStatusIcon*, guint, guint, gpointer self) {
+    // Only the keyboard gets here (mouse presses are handled above).
+    static_cast<TrayIcon*>(self)->report(3);
+}
+
+bool trayHostPresent() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display)) return false;
+    GdkScreen* screen = gdk_display_get_default_screen(display);
+    const std::string selection =
+        "_NET_SYSTEM_TRAY_S" + std::to_string(XScreenNumberOfScreen(gdk_x11_screen_get_xscreen(screen)));
+    return XGetSelectionOwner(gdk_x11_display_get_xdisplay(display),
+                              gdk_x11_get_xatom_by_name_for_display(display, selection.c_str())) != None;
+}
+
+}  // namespace kit::gtk
+
+G_GNUC_END_IGNORE_DEPRECATIONS

@@ -1,0 +1,118 @@
+#define G_LOG_DOMAIN "lanque-kit"
+
+#include "kit/gtk/web_engine.h"
+
+#include <algorithm>
+#include <string>
+
+#include "settings/download.h"
+
+namespace kit::gtk {
+
+namespace {
+
+std::string userFolder(const char* base) { return std::string(base) + "/lanque-portal"; }
+
+}  // namespace
+
+WebEngine::WebEngine() {
+    const std::string data = userFolder(g_get_user_data_dir());
+    const std::string cache = userFolder(g_get_user_cache_dir());
+    auto manager = GObjectPtr<WebKitWebsiteDataManager>::take(webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+    context_ = GObjectPtr<WebKitWebContext>::take(webkit_web_context_new_with_website_data_manager(manager.get()));
+
+    // Cookies go to the Netscape text file the program's own downloads read.
+    const std::string cookies = settings::cookieFilePath();
+    GCharPtr folder(g_path_get_dirname(cookies.c_str()));
+    g_mkdir_with_parents(folder.get(), 0700);
+    webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager.get()),
+                                                 cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_TEXT);
+}
+
+WebEngine::~WebEngine() {
+    for (GtkWidget* view : views_) g_signal_handlers_disconnect_by_data(view, this);
+    for (auto& popup : popups_) {
+        g_signal_handlers_disconnect_by_data(popup.get(), this);
+        gtk_widget_destroy(popup.get());
+    }
+}
+
+GtkWidget* WebEngine::newView() { return makeView(views_.empty() ? nullptr : WEBKIT_WEB_VIEW(views_.front())); }
+
+GtkWidget* WebEngine::makeView(WebKitWebView* related) {
+    GtkWidget* view = nullptr;
+    if (related) {
+        view = webkit_web_view_new_with_related_view(related);
+    } else {
+        view = webkit_web_view_new_with_context(context_.get());
+        // Related views share these settings.
+        WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
+        // Composited (GL) drawing paints a view over the overlapping siblings
+        // that stand above it in the layout; drawing through GTK keeps the
+        // layout's stacking, and the views here are small, static pages.
+        g_object_set(settings, "javascript-can-open-windows-automatically", TRUE, "zoom-text-only", TRUE,
+                     "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
+    }
+    views_.push_back(view);
+    g_signal_connect(view, "destroy", G_CALLBACK(onViewDestroyed), this);
+    g_signal_connect(view, "create", G_CALLBACK(onCreate), this);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(onTerminated), this);
+    return view;
+}
+
+void WebEngine::onViewDestroyed(GtkWidget* view, gpointer self) {
+    auto& engine = *static_cast<WebEngine*>(self);
+    g_signal_handlers_disconnect_by_data(view, self);
+    std::erase(engine.views_, view);
+}
+
+void WebEngine::onTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+    // The shared web process went down and took every view with it; each
+    // view loads its page again in a new one.
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    const char* uri = webkit_web_view_get_uri(view);
+    g_debug("web process ended (%d); reloading %s", static_cast<int>(reason), uri ? uri : "");
+    webkit_web_view_reload(view);
+}
+
+GtkWidget* WebEngine::onCreate(WebKitWebView* view, WebKitNavigationAction*, gpointer self) {
+    auto& engine = *static_cast<WebEngine*>(self);
+    // The page's new window is one of ours, not the user's browser. Its own
+    // window group keeps it usable while a modal window holds the others.
+    GtkWidget* popup = engine.makeView(view);
+    auto window = GObjectPtr<GtkWidget>::retain(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    auto group = GObjectPtr<GtkWindowGroup>::take(gtk_window_group_new());
+    gtk_window_group_add_window(group.get(), GTK_WINDOW(window.get()));
+    gtk_window_set_role(GTK_WINDOW(window.get()), "web-popup");
+    gtk_window_set_default_size(GTK_WINDOW(window.get()), 800, 600);
+    gtk_container_add(GTK_CONTAINER(window.get()), popup);
+    g_signal_connect(popup, "ready-to-show", G_CALLBACK(onReadyToShow), self);
+    g_signal_connect(popup, "close", G_CALLBACK(onClose), self);
+    g_signal_connect(window.get(), "destroy", G_CALLBACK(onPopupDestroyed), self);
+    engine.popups_.push_back(std::move(window));
+    return popup;
+}
+
+void WebEngine::onReadyToShow(WebKitWebView* view, gpointer) {
+    GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    GdkRectangle geometry{};
+    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &geometry);
+    if (geometry.width > 0 && geometry.height > 0) {
+        gtk_window_resize(GTK_WINDOW(window), geometry.width, geometry.height);
+    }
+    if (geometry.x != 0 || geometry.y != 0) gtk_window_move(GTK_WINDOW(window), geometry.x, geometry.y);
+    gtk_widget_show_all(window);
+}
+
+void WebEngine::onClose(WebKitWebView* view, gpointer) {
+    // The page closed its window (window.close()).
+    gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(view)));
+}
+
+void WebEngine::onPopupDestroyed(GtkWidget* window, gpointer self) {
+    auto& engine = *static_cast<WebEngine*>(self);
+    std::erase_if(engine.popups_, [window](const GObjectPtr<GtkWidget>& p) { return p.get() == window; });
+}
+
+}  // namespace kit::gtk

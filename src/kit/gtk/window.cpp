@@ -1,0 +1,441 @@
+#include "kit/gtk/window.h"
+
+#include <cstdlib>
+
+#include "kit/gtk/gtk_kit_impl.h"
+#include "kit/gtk/text.h"
+#include "kit/gtk/theme.h"
+#include "kit/gtk/tray.h"
+#include "kit/picture/picture.h"
+
+namespace kit::gtk {
+
+Window::Window(GtkKit& kit, WindowId id, const WindowLayout& layout, Bindings bindings, bool modal)
+    : kit_(kit),
+      id_(id),
+      name_(layout.window.name),
+      title_(layout.window.title),
+      border_(layout.window.border),
+      controlBox_(layout.window.controlBox),
+      background_(layout.window.background),
+      startPosition_(layout.window.startPosition),
+      left_(layout.window.left),
+      top_(layout.window.top),
+      width_(layout.window.width),
+      height_(layout.window.height),
+      dragAnywhere_(layout.window.dragAnywhere),
+      escCloses_(layout.window.escCloses),
+      // A modal window is owned by an invisible window of the program and so
+      // never has a taskbar button of its own.
+      skipTaskbar_(modal || !layout.window.showInTaskbar) {
+    // The records point into these strings; reserving first keeps them put.
+    menuCaptions_.reserve(layout.menu.size());
+    for (const MenuRecord& item : layout.menu) {
+        menuCaptions_.emplace_back(item.caption);
+        MenuRecord copy = item;
+        copy.caption = menuCaptions_.back();
+        menu_.push_back(copy);
+    }
+    for (kit::Binding& b : bindings) {
+        bindings_.push_back({b.kind, std::string(b.control), std::move(b.handler)});
+    }
+}
+
+Window::~Window() { tearDown(); }
+
+void Window::build(const WindowLayout& layout) {
+    building_ = true;
+    toplevel_ = GObjectPtr<GtkWidget>::retain(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    GtkWindow* window = GTK_WINDOW(toplevel_.get());
+    gtk_window_set_role(window, name_.c_str());
+    gtk_window_set_title(window, title_.c_str());
+    // Frames and captions are ours, drawn in the client of an undecorated window.
+    gtk_window_set_decorated(window, FALSE);
+    gtk_widget_set_app_paintable(toplevel_.get(), TRUE);
+    gtk_window_set_skip_taskbar_hint(window, skipTaskbar_);
+    gtk_window_set_default_size(window, width_, height_);
+
+    // Inside the frame: the menu bar, when the layout has a visible menu, and
+    // the client area under it.
+    frame_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_container_add(GTK_CONTAINER(window), frame_);
+    bar_ = Menu::bar(menu_, reportMenuChoice());
+    if (bar_) gtk_box_pack_start(GTK_BOX(frame_), bar_->widget(), FALSE, FALSE, 0);
+    client_ = gtk_layout_new(nullptr, nullptr);
+    gtk_widget_add_events(client_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
+    gtk_box_pack_start(GTK_BOX(frame_), client_, TRUE, TRUE, 0);
+    applyFrame();
+
+    g_signal_connect(toplevel_.get(), "draw", G_CALLBACK(onDrawFrame), this);
+    g_signal_connect_after(toplevel_.get(), "key-press-event", G_CALLBACK(onKeyPress), this);
+    g_signal_connect(toplevel_.get(), "delete-event", G_CALLBACK(onDelete), this);
+    g_signal_connect(toplevel_.get(), "window-state-event", G_CALLBACK(onStateEvent), this);
+    g_signal_connect(client_, "draw", G_CALLBACK(onDrawClient), this);
+    g_signal_connect(client_, "button-press-event", G_CALLBACK(onBackgroundPress), this);
+    g_signal_connect(client_, "motion-notify-event", G_CALLBACK(onBackgroundMotion), this);
+    g_signal_connect(client_, "button-release-event", G_CALLBACK(onBackgroundRelease), this);
+    g_signal_connect_after(client_, "map", G_CALLBACK(onLayoutMap), this);
+
+    for (const ControlRecord& record : layout.controls) {
+        if (auto control = makeControl(*this, record)) controls_.push_back(std::move(control));
+    }
+    // A later child of the client draws above an earlier one, so the rows go
+    // in from the last: the first row ends on top.
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+        GtkWidget* widget = (*it)->widget();
+        if (!widget) continue;
+        gtk_layout_put(GTK_LAYOUT(client_), widget, (*it)->left(), (*it)->top());
+        if ((*it)->initiallyVisible()) gtk_widget_show(widget);
+    }
+    gtk_widget_show(client_);
+    gtk_widget_show(frame_);
+    building_ = false;
+}
+
+void Window::tearDown() {
+    if (tornDown_) return;
+    tornDown_ = true;
+    destroyIdle_.reset();
+    popup_.reset();
+    bar_.reset();
+    tray_.reset();
+    drag_.reset();
+    for (auto& control : controls_) control->shutDown();
+    if (toplevel_) {
+        g_signal_handlers_disconnect_by_data(toplevel_.get(), this);
+        if (client_) g_signal_handlers_disconnect_by_data(client_, this);
+        gtk_widget_destroy(toplevel_.get());
+        frame_ = client_ = nullptr;
+    }
+    if (modalLoop_) g_main_loop_quit(std::exchange(modalLoop_, nullptr));
+}
+
+Control* Window::control(std::string_view name) const {
+    for (const auto& c : controls_) {
+        if (c->name() == name) return c.get();
+    }
+    return nullptr;
+}
+
+Handler Window::handlerFor(EventKind kind, std::string_view control) const {
+    for (const Binding& b : bindings_) {
+        if (b.kind == kind && b.control == control) return b.handler;
+    }
+    return {};
+}
+
+void Window::raise(Event event) const {
+    event.window = id_;
+    kit_.dispatch(event);
+}
+
+void Window::showFirst() {
+    GtkWindow* window = GTK_WINDOW(toplevel_.get());
+    switch (startPosition_) {
+        case 0: gtk_window_move(window, left_, top_); break;
+        case 2:
+            centre();
+            gtk_window_iconify(window);
+            minimisedWish_ = true;
+            break;
+        case 3: gtk_window_maximize(window); break;
+        default: centre(); break;
+    }
+    gtk_window_present(window);
+}
+
+void Window::present() {
+    GtkWindow* window = GTK_WINDOW(toplevel_.get());
+    if (!gtk_widget_get_visible(toplevel_.get())) return;
+    gtk_window_deiconify(window);
+    minimisedWish_ = false;
+    gtk_window_present(window);
+}
+
+void Window::scheduleDestroy() {
+    if (tornDown_ || destroyIdle_.active()) return;
+    destroyIdle_.reset(g_idle_add(
+        [](gpointer self) -> gboolean {
+            auto& w = *static_cast<Window*>(self);
+            w.destroyIdle_.forget();
+            w.kit_.destroyNow(w.id_);  // may free the window: nothing after this
+            return G_SOURCE_REMOVE;
+        },
+        this));
+}
+
+bool Window::minimised() const { return minimisedWish_; }
+
+void Window::setVisible(bool visible) {
+    GtkWidget* widget = toplevel_.get();
+    GtkWindow* window = GTK_WINDOW(widget);
+    if (!visible) {
+        if (!gtk_widget_get_visible(widget)) return;
+        hiddenMinimised_ = minimised();
+        gtk_widget_hide(widget);
+        return;
+    }
+    if (gtk_widget_get_visible(widget)) return;
+    // GTK maps a window iconified when asked to iconify it while unmapped.
+    const int state = pendingState_.value_or(hiddenMinimised_ ? 2 : 0);
+    pendingState_.reset();
+    if (state == 2) {
+        gtk_window_iconify(window);
+        minimisedWish_ = true;
+    } else {
+        gtk_window_deiconify(window);
+        minimisedWish_ = false;
+        if (state == 3) gtk_window_maximize(window);
+        else gtk_window_unmaximize(window);
+    }
+    if (state == 1) centre();
+    gtk_widget_show(widget);
+}
+
+void Window::setState(int state) {
+    if (state < 0 || state > 3) return;
+    if (!gtk_widget_get_visible(toplevel_.get())) {
+        // Only remembered; it acts when the window is shown.
+        pendingState_ = state;
+        return;
+    }
+    applyVisibleState(state);
+}
+
+void Window::applyVisibleState(int state) {
+    GtkWindow* window = GTK_WINDOW(toplevel_.get());
+    switch (state) {
+        case 2:
+            gtk_window_iconify(window);
+            minimisedWish_ = true;
+            break;
+        case 3:
+            gtk_window_deiconify(window);
+            gtk_window_maximize(window);
+            minimisedWish_ = false;
+            break;
+        default:
+            gtk_window_deiconify(window);
+            gtk_window_unmaximize(window);
+            minimisedWish_ = false;
+            if (state == 1) centre();
+            break;
+    }
+}
+
+void Window::centre() {
+    GdkDisplay* display = gtk_widget_get_display(toplevel_.get());
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return;
+    GdkRectangle screen;
+    gdk_monitor_get_geometry(monitor, &screen);
+    gtk_window_move(GTK_WINDOW(toplevel_.get()), screen.x + (screen.width - width()) / 2,
+                    screen.y + (screen.height - height()) / 2);
+}
+
+int Window::width() const {
+    int w = 0;
+    gtk_window_get_size(GTK_WINDOW(toplevel_.get()), &w, nullptr);
+    return w;
+}
+
+int Window::height() const {
+    int h = 0;
+    gtk_window_get_size(GTK_WINDOW(toplevel_.get()), nullptr, &h);
+    return h;
+}
+
+void Window::applyFrame() {
+    const Insets in = frameInsets(border_, hasCaption(border_, title_, controlBox_));
+    gtk_widget_set_margin_start(frame_, in.left);
+    gtk_widget_set_margin_top(frame_, in.top);
+    gtk_widget_set_margin_end(frame_, in.right);
+    gtk_widget_set_margin_bottom(frame_, in.bottom);
+    // Like the frame, the menu bar takes its height from the client area.
+    int barHeight = 0;
+    if (bar_) gtk_widget_get_preferred_height(bar_->widget(), nullptr, &barHeight);
+    const int clientWidth = std::max(0, width_ - in.left - in.right);
+    const int clientHeight = std::max(0, height_ - in.top - in.bottom - barHeight);
+    gtk_widget_set_size_request(client_, clientWidth, clientHeight);
+    gtk_layout_set_size(GTK_LAYOUT(client_), static_cast<guint>(clientWidth), static_cast<guint>(clientHeight));
+}
+
+void Window::setBorder(int style) {
+    if (style < 0 || style > 6 || style == border_) return;
+    // The outer rectangle stays; the client area takes what the frame gives up.
+    width_ = width();
+    height_ = height();
+    border_ = style;
+    applyFrame();
+    gtk_window_resize(GTK_WINDOW(toplevel_.get()), width_, height_);
+    gtk_widget_queue_draw(toplevel_.get());
+}
+
+void Window::applyRoundCorners(int cornerWidth, int cornerHeight) {
+    RegionPtr region(cairo_region_create());
+    for (const Span& s : roundRectSpans(width(), height(), cornerWidth, cornerHeight)) {
+        const cairo_rectangle_int_t row{s.left, s.y, s.right - s.left, 1};
+        cairo_region_union_rectangle(region.get(), &row);
+    }
+    // The shape acts on the X window, which exists once realized. GDK hands
+    // it to X only when it next paints the window, so ask for a paint.
+    gtk_widget_realize(toplevel_.get());
+    gtk_widget_shape_combine_region(toplevel_.get(), region.get());
+    gtk_widget_queue_draw(toplevel_.get());
+}
+
+void Window::setTrayIcon(const Bytes& iconFile) {
+    if (!tray_) {
+        GtkKit* kit = &kit_;
+        const WindowId id = id_;
+        tray_ = std::make_unique<TrayIcon>(
+            [kit, id](int operation) { kit->dispatch({.kind = EventKind::Tray, .window = id, .operation = operation}); });
+    }
+    tray_->setImage(picture::iconImage(iconFile));
+}
+
+void Window::removeTrayIcon() { tray_.reset(); }
+
+Menu::Chosen Window::reportMenuChoice() const {
+    GtkKit* kit = &kit_;
+    const WindowId id = id_;
+    return [kit, id](const std::string& caption) {
+        kit->dispatch({.kind = EventKind::MenuSelected, .window = id, .control = caption});
+    };
+}
+
+void Window::popupMenu(std::string_view item) {
+    std::vector<MenuRecord> items = popupItems(menu_, item);
+    if (items.empty()) return;
+    popup_ = Menu::popup(items, reportMenuChoice());
+    popup_->showAtPointer();
+}
+
+void Window::dragPressed(const std::string& control, const GdkEventButton* event) {
+    drag_ = PendingDrag{control, event->x_root, event->y_root};
+}
+
+void Window::dragMotion(double rootX, double rootY, guint32 time) {
+    if (!drag_) return;
+    int threshold = 8;
+    g_object_get(gtk_widget_get_settings(toplevel_.get()), "gtk-dnd-drag-threshold", &threshold, nullptr);
+    const double dx = rootX - drag_->rootX, dy = rootY - drag_->rootY;
+    if (std::abs(dx) <= threshold && std::abs(dy) <= threshold) return;
+    // Hand the move to the window manager from where the press was, so the
+    // window catches up with the pointer at once.
+    const PendingDrag start = *drag_;
+    drag_.reset();
+    gtk_window_begin_move_drag(GTK_WINDOW(toplevel_.get()), GDK_BUTTON_PRIMARY, static_cast<int>(start.rootX),
+                               static_cast<int>(start.rootY), time);
+}
+
+bool Window::dragReleased() {
+    const bool click = drag_.has_value();
+    drag_.reset();
+    return click;
+}
+
+gboolean Window::onDrawFrame(GtkWidget* widget, cairo_t* cr, gpointer self) {
+    auto& w = *static_cast<Window*>(self);
+    const Theme& theme = w.kit_.theme();
+    const int width = gtk_widget_get_allocated_width(widget);
+    const int height = gtk_widget_get_allocated_height(widget);
+    setSource(cr, theme.face);
+    cairo_paint(cr);
+    if (w.border_ == 0) return FALSE;
+
+    // Classic raised window edge, then the caption bar and sunken client edge.
+    drawEdge(cr, 0, 0, width, height, theme.face, theme.darkShadow);
+    drawEdge(cr, 1, 1, width - 2, height - 2, theme.light, theme.shadow);
+    const bool caption = hasCaption(w.border_, w.title_, w.controlBox_);
+    const Insets bare = frameInsets(w.border_, false);
+    const Insets in = frameInsets(w.border_, caption);
+    const bool sunken = w.border_ == 5 || w.border_ == 6;
+    const int edge = bare.left - (sunken ? 2 : 0);
+    if (caption) {
+        const int captionHeight = in.top - bare.top;
+        setSource(cr, theme.caption);
+        cairo_rectangle(cr, edge, edge, width - 2 * edge, captionHeight - 1);
+        cairo_fill(cr);
+        FontPtr font = fontFor(Font{.face = {}, .pixelHeight = 12, .weight = 700}, theme);
+        drawText(cr, w.title_, font.get(), Rgb{1, 1, 1},
+                 {.x = edge + 3, .y = edge, .width = width - 2 * edge - 6, .height = captionHeight - 1,
+                  .vAlign = VAlign::Centre});
+    }
+    if (sunken) {
+        const int cw = width - in.left - in.right, ch = height - in.top - in.bottom;
+        drawEdge(cr, in.left - 2, in.top - 2, cw + 4, ch + 4, theme.shadow, theme.light);
+        drawEdge(cr, in.left - 1, in.top - 1, cw + 2, ch + 2, theme.darkShadow, theme.face);
+    }
+    return FALSE;
+}
+
+gboolean Window::onDrawClient(GtkWidget* widget, cairo_t* cr, gpointer self) {
+    auto& w = *static_cast<Window*>(self);
+    if (gtk_cairo_should_draw_window(cr, gtk_layout_get_bin_window(GTK_LAYOUT(widget)))) {
+        setSource(cr, rgbOf(w.background_, w.kit_.theme().face));
+        cairo_paint(cr);
+    }
+    return FALSE;
+}
+
+gboolean Window::onKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
+    auto& w = *static_cast<Window*>(self);
+    // Connected after the default handler: a focused web view has seen the
+    // key by now, and it only comes back here when the page did not use it.
+    if (!w.escCloses_ || event->keyval != GDK_KEY_Escape) return FALSE;
+    w.scheduleDestroy();
+    return TRUE;
+}
+
+gboolean Window::onDelete(GtkWidget*, GdkEvent*, gpointer self) {
+    static_cast<Window*>(self)->scheduleDestroy();
+    return TRUE;
+}
+
+gboolean Window::onStateEvent(GtkWidget* widget, GdkEventWindowState* event, gpointer self) {
+    auto& w = *static_cast<Window*>(self);
+    // While hidden the window manager's view says nothing about how the
+    // window should come back.
+    if (!gtk_widget_get_visible(widget) || (event->new_window_state & GDK_WINDOW_STATE_WITHDRAWN)) return FALSE;
+    if (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) {
+        w.minimisedWish_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    }
+    return FALSE;
+}
+
+gboolean Window::onBackgroundPress(GtkWidget*, GdkEventButton* event, gpointer self) {
+    auto& w = *static_cast<Window*>(self);
+    if (!w.dragAnywhere_ || event->button != GDK_BUTTON_PRIMARY || event->type != GDK_BUTTON_PRESS) return FALSE;
+    w.dragPressed({}, event);
+    return TRUE;
+}
+
+gboolean Window::onBackgroundMotion(GtkWidget*, GdkEventMotion* event, gpointer self) {
+    auto& w = *static_cast<Window*>(self);
+    if (!w.drag_) return FALSE;
+    w.dragMotion(event->x_root, event->y_root, event->time);
+    return TRUE;
+}
+
+gboolean Window::onBackgroundRelease(GtkWidget*, GdkEventButton* event, gpointer self) {
+    auto& w = *static_cast<Window*>(self);
+    if (event->button != GDK_BUTTON_PRIMARY || !w.drag_) return FALSE;
+    w.dragReleased();
+    return TRUE;
+}
+
+void Window::onLayoutMap(GtkWidget*, gpointer self) {
+    auto& w = *static_cast<Window*>(self);
+    // Each control has a window of its own; restack them from the last row
+    // up so the stacking follows the layout whatever order GTK mapped them in.
+    for (auto it = w.controls_.rbegin(); it != w.controls_.rend(); ++it) {
+        GtkWidget* widget = (*it)->widget();
+        if (widget && gtk_widget_get_has_window(widget) && gtk_widget_get_realized(widget)) {
+            gdk_window_raise(gtk_widget_get_window(widget));
+        }
+    }
+}
+
+}  // namespace kit::gtk

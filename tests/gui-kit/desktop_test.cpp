@@ -1,0 +1,73 @@
+// What the kit hands to the desktop: addresses to the default browser, and
+// the message box.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "gui_fixture.h"
+
+namespace guitest {
+namespace {
+
+// The default handler for http and https in this test's XDG folders is a
+// script that appends its argument to a file.
+class Desktop : public GuiTest {
+protected:
+    void prepare(std::map<std::string, std::string>& environment) override {
+        const std::filesystem::path data = environment["XDG_DATA_HOME"], config = environment["XDG_CONFIG_HOME"];
+        opened_ = home() / "opened.txt";
+        const std::filesystem::path script = home() / "fake-browser";
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened_.string() << "'\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        std::filesystem::create_directories(data / "applications");
+        std::ofstream(data / "applications" / "fake-browser.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Fake browser\nExec=" << script.string()
+            << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n";
+        std::ofstream(config / "mimeapps.list") << "[Default Applications]\n"
+                                                   "x-scheme-handler/http=fake-browser.desktop\n"
+                                                   "x-scheme-handler/https=fake-browser.desktop\n";
+    }
+
+    std::vector<std::string> opened() const {
+        std::vector<std::string> lines;
+        std::ifstream in(opened_);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    std::filesystem::path opened_;
+};
+
+TEST_F(Desktop, OnlyWebAddressesReachTheDefaultBrowser) {
+    for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.test/", "", "example.test",
+                                "data:text/html,x"}) {
+        driver().request(std::string("browser ") + refused, "ok browser");
+    }
+    driver().request("browser HTTP://example.test/a?b=1&c=2", "ok browser");
+    ASSERT_TRUE(eventually([&] { return opened().size() >= 1; })) << "the handler never ran";
+    driver().request("browser https://example.test/测试", "ok browser");
+    ASSERT_TRUE(eventually([&] { return opened().size() >= 2; }));
+    driver().sync();
+    const std::vector<std::string> lines = opened();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "HTTP://example.test/a?b=1&c=2") << "the address changed on the way";
+    EXPECT_TRUE(lines[1] == "https://example.test/测试" || lines[1] == "https://example.test/%E6%B5%8B%E8%AF%95")
+        << lines[1];
+}
+
+TEST_F(Desktop, MessageBoxShowsTheTextsAndReturnsWhenDismissed) {
+    const std::size_t from = driver().lineCount();
+    driver().send("message 有一个程序在运行啦！");
+    std::string windowId;
+    ASSERT_TRUE(eventually([&] {
+        windowId = runTool("xdotool search --onlyvisible --name ^提示：$");
+        return !windowId.empty();
+    })) << "no message box titled 提示：";
+    EXPECT_FALSE(driver().waitFor("ok message", from, 500ms)) << "returned before it was dismissed";
+    runTool("xdotool windowactivate --sync " + windowId.substr(0, windowId.find('\n')) + " key Return");
+    EXPECT_TRUE(driver().waitFor("ok message", from));
+}
+
+}  // namespace
+}  // namespace guitest

@@ -1,0 +1,519 @@
+// gui-kit-driver: a small program on the GTK kit that the GUI tests drive.
+//
+// It reads one command per line on standard input, performs it through the
+// kit, and answers with one line; every kit event is printed as a line too:
+//
+//   event WINDOW KIND CONTROL X Y KEYS OPERATION
+//
+// Commands (WINDOW and CONTROL are layout names):
+//   open WINDOW [modal]      -> opened WINDOW ID     (modal: opening WINDOW, later returned WINDOW)
+//   destroy|round|tray|untray|popup WINDOW
+//   visible WINDOW 0|1, state WINDOW N, border WINDOW N
+//   size WINDOW              -> size WINDOW W H
+//   xid WINDOW               -> xid WINDOW DECIMAL
+//   progress WINDOW CONTROL N -> progress WINDOW CONTROL READBACK
+//   timer WINDOW CONTROL MS, text WINDOW CONTROL TEXT, picture WINDOW CONTROL FILE
+//   navigate WINDOW CONTROL ADDRESS, html WINDOW CONTROL HTML, refresh WINDOW CONTROL
+//   uri WINDOW CONTROL       -> uri WINDOW CONTROL ADDRESS   (what the view shows)
+//   loaded WINDOW            -> loaded WINDOW       (once its pages have loaded)
+//   watch WINDOW CONTROL, loads WINDOW CONTROL -> loads WINDOW CONTROL N (finished loads since watch)
+//   browser ADDRESS, message TEXT, trayavailable -> trayavailable 0|1
+//   menu                     -> menu X Y W H, then item LABEL X Y W H FLAGS..., then menu-end
+//   menubar WINDOW           -> bar LABEL X Y W H..., then menubar-end
+//   popups                   -> popups N (windows pages opened)
+//   sync                     -> synced   (after the X server and the event queue are drained)
+//   run                      -> run-returned (when the kit's run() returns), stop
+// Commands other than those with their own answer reply "ok COMMAND". Texts
+// arrive in UTF-8 and go to the kit in CP936, as the program's own do.
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kit/gtk/extras.h"
+#include "kit/gtk/gtk_kit.h"
+#include "resources/resources.h"
+#include "settings/cp936.h"
+
+namespace {
+
+using kit::ControlKind;
+using kit::ControlRecord;
+using kit::rgb;
+
+constexpr kit::Colour kRed = rgb(255, 0, 0), kGreen = rgb(0, 255, 0), kBlue = rgb(0, 0, 255),
+                      kYellow = rgb(255, 255, 0), kMagenta = rgb(255, 0, 255), kBrown = rgb(132, 101, 71),
+                      kGrey = rgb(128, 128, 128);
+
+ControlRecord label(std::string_view name, int left, int top, int width, int height, kit::Colour colour) {
+    return {.kind = ControlKind::Label, .name = name, .left = left, .top = top, .width = width, .height = height,
+            .background = colour};
+}
+
+ControlRecord button(std::string_view name, int left, int top, int width, int height) {
+    return {.kind = ControlKind::Button, .name = name, .left = left, .top = top, .width = width, .height = height,
+            .tabStop = true, .text = name, .buttonStyle = 1};
+}
+
+ControlRecord webView(std::string_view name, int left, int top, int width, int height) {
+    return {.kind = ControlKind::WebView, .name = name, .left = left, .top = top, .width = width, .height = height,
+            .tabStop = true};
+}
+
+kit::WindowSettings window(std::string_view name, int width, int height, kit::Colour background) {
+    return {.name = name, .width = width, .height = height, .border = 0, .background = background,
+            .startPosition = 1};
+}
+
+// The windows the tests open, by name.
+std::map<std::string, kit::WindowLayout> layouts() {
+    std::map<std::string, kit::WindowLayout> all;
+
+    // Covers the screen in one colour, so what shows through a shaped
+    // window is known.
+    all["backdrop"] = {.window = window("backdrop", 1280, 800, kMagenta)};
+    all["backdrop"].window.startPosition = 0;
+
+    // Overlapping controls; first row on top.
+    all["stack"] = {.window = window("stack", 300, 200, kGrey),
+                    .controls = {
+                        {.kind = ControlKind::TransparentLabel, .name = "tlabel", .left = 200, .top = 20,
+                         .width = 80, .height = 40, .text = "测", .textColour = rgb(255, 255, 255),
+                         .font = {.face = "微软雅黑", .pixelHeight = 16, .weight = 700}},
+                        label("red", 20, 20, 100, 80, kRed),
+                        label("green", 60, 60, 100, 80, kGreen),
+                        label("cover", 200, 120, 40, 40, kYellow),
+                        label("under", 190, 10, 100, 60, kBlue),
+                        webView("web", 140, 100, 140, 80),
+                    }};
+
+    // A framed strip with a progress bar filling its client area.
+    all["strip"] = {.window = {.name = "strip", .width = 203, .height = 14, .border = 2,
+                               .background = kit::kSystemDefault, .startPosition = 1, .escCloses = true},
+                    .controls = {{.kind = ControlKind::ProgressBar, .name = "bar", .width = 196, .height = 8,
+                                  .minimum = 0, .maximum = 100},
+                                 {.kind = ControlKind::Timer, .name = "clock"}}};
+
+    all["shape"] = {.window = window("shape", 200, 150, kBrown)};
+
+    all["main"] = {.window = window("main", 400, 300, kGrey),
+                   .controls = {button("b1", 20, 20, 80, 30), button("destroy-self", 20, 80, 120, 30),
+                                {.kind = ControlKind::Timer, .name = "clock"}}};
+    all["dialog"] = {.window = window("dialog", 240, 120, kBlue), .controls = {button("close", 20, 20, 80, 30)}};
+    all["dialog"].window.escCloses = true;
+    all["inner"] = {.window = window("inner", 160, 80, kYellow), .controls = {button("close", 10, 10, 80, 30)}};
+
+    all["drag"] = {.window = window("drag", 400, 300, kGrey),
+                   .controls = {
+                       label("bar", 0, 0, 400, 40, kBrown),
+                       button("btn", 20, 100, 80, 30),
+                       {.kind = ControlKind::PictureBox, .name = "pic", .left = 200, .top = 100, .width = 80,
+                        .height = 60, .background = kYellow},
+                       {.kind = ControlKind::TransparentLabel, .name = "tl", .left = 20, .top = 200, .width = 100,
+                        .height = 30, .text = "透明"},
+                       {.kind = ControlKind::ProgressBar, .name = "progress", .left = 200, .top = 200,
+                        .width = 150, .height = 12, .position = 40},
+                   }};
+    all["drag"].window.dragAnywhere = true;
+    all["nodrag"] = all["drag"];
+    all["nodrag"].window.name = "nodrag";
+    all["nodrag"].window.dragAnywhere = false;
+
+    all["esc"] = {.window = window("esc", 400, 300, kGrey),
+                  .controls = {button("btn", 10, 10, 80, 30), webView("web", 10, 60, 380, 220)}};
+    all["esc"].window.escCloses = true;
+    all["noesc"] = all["esc"];
+    all["noesc"].window.name = "noesc";
+    all["noesc"].window.escCloses = false;
+
+    all["views"] = {.window = window("views", 400, 200, kGrey),
+                    .controls = {webView("web", 10, 10, 180, 180), webView("off", 210, 10, 180, 180)}};
+    all["views"].controls[1].disabled = true;
+
+    all["tray"] = {.window = window("tray", 300, 200, kGrey),
+                   .menu = {
+                       {.caption = "编辑"},
+                       {.caption = "复制", .level = 1},
+                       {.caption = "文件", .hidden = true},
+                       {.caption = "打开", .level = 1},
+                       {.caption = "隐藏项", .level = 1, .hidden = true},
+                       {.caption = "不可用", .level = 1, .disabled = true},
+                       {.caption = "已选", .level = 1, .checked = true},
+                       {.caption = "退出", .level = 1},
+                   }};
+
+    all["state"] = {.window = window("state", 300, 200, kGreen)};
+    all["pictures"] = {.window = window("pictures", 300, 200, kGrey),
+                       .controls = {{.kind = ControlKind::PictureBox, .name = "box", .left = 10, .top = 10,
+                                     .width = 120, .height = 100, .background = kYellow, .animate = true}}};
+    return all;
+}
+
+const char* kindName(kit::EventKind kind) {
+    switch (kind) {
+        case kit::EventKind::Created: return "created";
+        case kit::EventKind::Tray: return "tray";
+        case kit::EventKind::LeftPressed: return "pressed";
+        case kit::EventKind::LeftReleased: return "released";
+        case kit::EventKind::Clicked: return "clicked";
+        case kit::EventKind::MenuSelected: return "menu";
+        case kit::EventKind::TimerTick: return "tick";
+    }
+    return "?";
+}
+
+void say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+std::vector<std::uint8_t> readFile(const std::string& path) {
+    gchar* data = nullptr;
+    gsize size = 0;
+    if (!g_file_get_contents(path.c_str(), &data, &size, nullptr)) return {};
+    std::vector<std::uint8_t> bytes(data, data + size);
+    g_free(data);
+    return bytes;
+}
+
+GtkWindow* toplevelByRole(const std::string& role) {
+    GList* all = gtk_window_list_toplevels();
+    GtkWindow* found = nullptr;
+    for (GList* l = all; l && !found; l = l->next) {
+        const char* r = gtk_window_get_role(GTK_WINDOW(l->data));
+        if (r && role == r) found = GTK_WINDOW(l->data);
+    }
+    g_list_free(all);
+    return found;
+}
+
+GtkWidget* widgetByName(GtkWidget* root, const std::string& name) {
+    if (!root) return nullptr;
+    if (name == gtk_widget_get_name(root)) return root;
+    if (!GTK_IS_CONTAINER(root)) return nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(root));
+    GtkWidget* found = nullptr;
+    for (GList* l = children; l && !found; l = l->next) found = widgetByName(GTK_WIDGET(l->data), name);
+    g_list_free(children);
+    return found;
+}
+
+class Driver {
+public:
+    explicit Driver(kit::Kit& kit) : kit_(kit), layouts_(layouts()) {}
+
+    void command(const std::string& line) {
+        std::istringstream in(line);
+        std::string verb, name, control;
+        in >> verb >> name;
+        auto rest = [&in] {
+            std::string r;
+            std::getline(in >> std::ws, r);
+            return r;
+        };
+        const kit::WindowId w = idOf(name);
+        if (verb == "open") {
+            const bool modal = rest() == "modal";
+            if (!layouts_.count(name)) return say("error unknown window " + name);
+            if (modal) say("opening " + name);
+            const kit::WindowId id = kit_.openWindow(layouts_[name], bindings(name), modal);
+            ids_[name] = id;
+            return say((modal ? "returned " : "opened ") + name + " " + std::to_string(id));
+        }
+        if (verb == "destroy") kit_.destroyWindow(w);
+        else if (verb == "round") kit_.applyRoundCorners(w, 15, 15);
+        else if (verb == "tray") kit_.setTrayIcon(w, resources::builtinBytes("program.ico"));
+        else if (verb == "untray") kit_.removeTrayIcon(w);
+        else if (verb == "popup") kit_.popupTrayMenu(w, "文件");
+        else if (verb == "visible") kit_.setVisible(w, rest() == "1");
+        else if (verb == "state") kit_.setWindowState(w, std::stoi(rest()));
+        else if (verb == "border") kit_.setBorder(w, std::stoi(rest()));
+        else if (verb == "size") {
+            return say("size " + name + " " + std::to_string(kit_.windowWidth(w)) + " " +
+                       std::to_string(kit_.windowHeight(w)));
+        } else if (verb == "xid") {
+            return say("xid " + name + " " + std::to_string(kit::gtk::nativeWindowId(kit_, w)));
+        } else if (verb == "progress") {
+            in >> control;
+            kit_.setProgressPosition({w, control}, std::stoi(rest()));
+            return say("progress " + name + " " + control + " " +
+                       std::to_string(kit_.progressPosition({w, control})) + " max " +
+                       std::to_string(kit_.progressMaximum({w, control})));
+        } else if (verb == "timer") {
+            in >> control;
+            kit_.setTimerPeriod({w, control}, std::stoi(rest()));
+        } else if (verb == "text") {
+            in >> control;
+            kit_.setText({w, control}, settings::utf8ToCp936(rest()));
+        } else if (verb == "picture") {
+            in >> control;
+            kit_.setPicture({w, control}, readFile(rest()));
+        } else if (verb == "navigate") {
+            in >> control;
+            kit_.navigate({w, control}, settings::utf8ToCp936(rest()));
+        } else if (verb == "html") {
+            in >> control;
+            kit::gtk::loadHtml(kit_, {w, control}, rest());
+        } else if (verb == "refresh") {
+            in >> control;
+            kit_.refresh({w, control});
+        } else if (verb == "uri") {
+            in >> control;
+            GtkWidget* view = widgetByName(GTK_WIDGET(toplevelByRole(name)), control);
+            const char* uri = view ? webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view)) : nullptr;
+            return say("uri " + name + " " + control + " " + (uri ? uri : "(none)"));
+        } else if (verb == "watch") {
+            in >> control;
+            GtkWidget* view = widgetByName(GTK_WIDGET(toplevelByRole(name)), control);
+            if (!view) return say("error no view " + control);
+            g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), &loads_[name + " " + control]);
+        } else if (verb == "loads") {
+            in >> control;
+            return say("loads " + name + " " + control + " " + std::to_string(loads_[name + " " + control]));
+        } else if (verb == "loaded") {
+            return waitLoaded(name, w);
+        } else if (verb == "browser") {
+            kit_.openInBrowser(settings::utf8ToCp936(name + (in.eof() ? "" : " " + rest())));
+        } else if (verb == "message") {
+            kit_.showMessage(settings::utf8ToCp936(name + (in.eof() ? "" : " " + rest())), settings::utf8ToCp936("提示："));
+        } else if (verb == "trayavailable") {
+            return say(std::string("trayavailable ") + (kit_.trayAvailable() ? "1" : "0"));
+        } else if (verb == "menu") {
+            return describeMenu();
+        } else if (verb == "menubar") {
+            return describeMenuBar(name);
+        } else if (verb == "popups") {
+            int n = 0;
+            GList* all = gtk_window_list_toplevels();
+            for (GList* l = all; l; l = l->next) {
+                const char* role = gtk_window_get_role(GTK_WINDOW(l->data));
+                if (role && std::string(role) == "web-popup" && gtk_widget_get_visible(GTK_WIDGET(l->data))) ++n;
+            }
+            g_list_free(all);
+            return say("popups " + std::to_string(n));
+        } else if (verb == "sync") {
+            return sync();
+        } else if (verb == "stop") {
+            kit_.stop();
+        } else if (verb == "run") {
+            kit_.run();
+            return say("run-returned");
+        } else {
+            return say("error unknown command " + verb);
+        }
+        say("ok " + verb);
+    }
+
+private:
+    kit::WindowId idOf(const std::string& name) const {
+        auto it = ids_.find(name);
+        return it == ids_.end() ? 0 : it->second;
+    }
+
+    kit::Bindings bindings(const std::string& window) {
+        static constexpr kit::EventKind kinds[] = {kit::EventKind::LeftPressed, kit::EventKind::LeftReleased,
+                                                   kit::EventKind::Clicked, kit::EventKind::TimerTick};
+        kit::Bindings b;
+        auto print = [window](const kit::Event& e) {
+            say("event " + window + " " + kindName(e.kind) + " " + (e.control.empty() ? "-" : e.control) + " " +
+                std::to_string(e.x) + " " + std::to_string(e.y) + " " + std::to_string(e.keys) + " " +
+                std::to_string(e.operation));
+        };
+        b.push_back({kit::EventKind::Created, "", [this, window, print](const kit::Event& e) {
+                         ids_[window] = e.window;
+                         print(e);
+                     }});
+        b.push_back({kit::EventKind::Tray, "", [this, print](const kit::Event& e) {
+                         print(e);
+                         if (e.operation == 3) kit_.popupTrayMenu(e.window, "文件");
+                     }});
+        for (const kit::MenuRecord& item : layouts_[window].menu) {
+            b.push_back({kit::EventKind::MenuSelected, item.caption, print});
+        }
+        for (const ControlRecord& c : layouts_[window].controls) {
+            for (kit::EventKind kind : kinds) {
+                if (kind == kit::EventKind::Clicked && (c.name == "close" || c.name == "destroy-self")) {
+                    b.push_back({kind, c.name, [this, print](const kit::Event& e) {
+                                     print(e);
+                                     kit_.destroyWindow(e.window);
+                                     // Destruction waits until the handler has returned.
+                                     say("width-after-destroy " + std::to_string(kit_.windowWidth(e.window)));
+                                 }});
+                } else {
+                    b.push_back({kind, c.name, print});
+                }
+            }
+        }
+        return b;
+    }
+
+    void waitLoaded(const std::string& name, kit::WindowId w) {
+        struct Wait {
+            Driver* driver;
+            std::string name;
+            kit::WindowId window;
+        };
+        auto wait = std::make_unique<Wait>(Wait{this, name, w});
+        g_timeout_add_full(
+            G_PRIORITY_DEFAULT, 50,
+            [](gpointer data) -> gboolean {
+                auto& wait = *static_cast<Wait*>(data);
+                if (kit::gtk::pagesLoading(wait.driver->kit_, wait.window)) return G_SOURCE_CONTINUE;
+                say("loaded " + wait.name);
+                return G_SOURCE_REMOVE;
+            },
+            wait.release(), [](gpointer data) { std::unique_ptr<Wait>(static_cast<Wait*>(data)); });
+    }
+
+    static void sync() {
+        gdk_display_sync(gdk_display_get_default());
+        g_idle_add_full(
+            G_PRIORITY_LOW,
+            [](gpointer) -> gboolean {
+                say("synced");
+                return G_SOURCE_REMOVE;
+            },
+            nullptr, nullptr);
+    }
+
+    static void describeMenuBar(const std::string& window) {
+        GtkWidget* top = GTK_WIDGET(toplevelByRole(window));
+        GtkWidget* bar = top ? findMenuBar(top) : nullptr;
+        if (bar) {
+            GList* items = gtk_container_get_children(GTK_CONTAINER(bar));
+            for (GList* i = items; i; i = i->next) {
+                GtkWidget* item = GTK_WIDGET(i->data);
+                int x = 0, y = 0, ox = 0, oy = 0;
+                gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
+                gtk_widget_translate_coordinates(item, top, 0, 0, &x, &y);
+                const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(item));
+                std::printf("bar %s %d %d %d %d\n", text ? text : "", ox + x, oy + y,
+                            gtk_widget_get_allocated_width(item), gtk_widget_get_allocated_height(item));
+            }
+            g_list_free(items);
+        }
+        say("menubar-end");
+    }
+
+    static GtkWidget* findMenuBar(GtkWidget* root) {
+        if (GTK_IS_MENU_BAR(root)) return root;
+        if (!GTK_IS_CONTAINER(root)) return nullptr;
+        GList* children = gtk_container_get_children(GTK_CONTAINER(root));
+        GtkWidget* found = nullptr;
+        for (GList* l = children; l && !found; l = l->next) found = findMenuBar(GTK_WIDGET(l->data));
+        g_list_free(children);
+        return found;
+    }
+
+    static void describeMenu() {
+        GList* all = gtk_window_list_toplevels();
+        for (GList* l = all; l; l = l->next) {
+            GtkWidget* top = GTK_WIDGET(l->data);
+            GtkWidget* child = gtk_bin_get_child(GTK_BIN(top));
+            if (!child || !GTK_IS_MENU(child) || !gtk_widget_get_mapped(top)) continue;
+            int x = 0, y = 0;
+            gdk_window_get_origin(gtk_widget_get_window(top), &x, &y);
+            std::printf("menu %d %d %d %d\n", x, y, gtk_widget_get_allocated_width(top),
+                        gtk_widget_get_allocated_height(top));
+            GList* items = gtk_container_get_children(GTK_CONTAINER(child));
+            for (GList* i = items; i; i = i->next) {
+                GtkWidget* item = GTK_WIDGET(i->data);
+                if (!gtk_widget_get_visible(item)) continue;
+                GtkAllocation a;
+                gtk_widget_get_allocation(item, &a);
+                int ix = 0, iy = 0;
+                gtk_widget_translate_coordinates(item, top, 0, 0, &ix, &iy);
+                const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(item));
+                std::printf("item %s %d %d %d %d%s%s\n", text ? text : "", x + ix, y + iy, a.width, a.height,
+                            gtk_widget_get_sensitive(item) ? "" : " disabled",
+                            GTK_IS_CHECK_MENU_ITEM(item) &&
+                                    gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item))
+                                ? " checked"
+                                : "");
+            }
+            g_list_free(items);
+        }
+        g_list_free(all);
+        say("menu-end");
+    }
+
+    static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer count) {
+        if (event == WEBKIT_LOAD_FINISHED) ++*static_cast<int*>(count);
+    }
+
+    kit::Kit& kit_;
+    std::map<std::string, int> loads_;  // finished loads by "window control"
+    std::map<std::string, kit::WindowLayout> layouts_;
+    std::map<std::string, kit::WindowId> ids_;
+};
+
+struct Input {
+    Driver* driver;
+};
+
+// Each command runs from an idle source of its own: a command that waits in a
+// nested loop (a modal window, run) blocks only its own source, and the
+// commands after it still run inside that loop.
+void schedule(Driver* driver, std::string command) {
+    struct Pending {
+        Driver* driver;
+        std::string command;
+    };
+    auto pending = std::make_unique<Pending>(Pending{driver, std::move(command)});
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer data) -> gboolean {
+            auto& p = *static_cast<Pending*>(data);
+            p.driver->command(p.command);
+            return G_SOURCE_REMOVE;
+        },
+        pending.release(), [](gpointer data) { std::unique_ptr<Pending>(static_cast<Pending*>(data)); });
+}
+
+gboolean onInput(GIOChannel* channel, GIOCondition condition, gpointer data) {
+    auto& input = *static_cast<Input*>(data);
+    if (condition & G_IO_IN) {
+        gchar* line = nullptr;
+        gsize length = 0;
+        while (g_io_channel_read_line(channel, &line, &length, nullptr, nullptr) == G_IO_STATUS_NORMAL && line) {
+            std::string command(line, length);
+            g_free(line);
+            while (!command.empty() && (command.back() == '\n' || command.back() == '\r')) command.pop_back();
+            if (!command.empty()) schedule(input.driver, std::move(command));
+            if (!(g_io_channel_get_buffer_condition(channel) & G_IO_IN)) break;
+        }
+    }
+    if (condition & (G_IO_HUP | G_IO_ERR)) {
+        // The test went away: end quietly.
+        std::exit(0);
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!kit::openDisplay(&argc, &argv)) {
+        std::fprintf(stderr, "gui-kit-driver: no display\n");
+        return 1;
+    }
+    std::unique_ptr<kit::Kit> kit = kit::makeGtkKit();
+    Driver driver(*kit);
+    Input input{&driver};
+    GIOChannel* channel = g_io_channel_unix_new(0);
+    g_io_channel_set_encoding(channel, nullptr, nullptr);
+    g_io_add_watch(channel, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), onInput, &input);
+    say("ready");
+    // Serves commands with or without windows open; run() returns when the
+    // last window closes, so it is entered again for the next ones.
+    GMainLoop* idle = g_main_loop_new(nullptr, FALSE);
+    g_main_loop_run(idle);
+    g_main_loop_unref(idle);
+    g_io_channel_unref(channel);
+    return 0;
+}

@@ -1,0 +1,205 @@
+// The GTK kit's rules that need no display.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kit/gtk/rules.h"
+
+namespace kit::gtk {
+namespace {
+
+bool inside(const std::vector<Span>& spans, int x, int y) {
+    for (const Span& s : spans) {
+        if (s.y == y) return x >= s.left && x < s.right;
+    }
+    return false;
+}
+
+TEST(RoundRect, PointsInsideAndOutsideTheShape) {
+    struct Case {
+        const char* name;
+        int width, height, corner, x, y;
+        bool inside;
+    } const cases[] = {
+        {"top-left corner pixel", 998, 636, 15, 0, 0, false},
+        {"top-right corner pixel", 998, 636, 15, 996, 0, false},
+        {"bottom-left corner pixel", 998, 636, 15, 0, 634, false},
+        {"bottom-right corner pixel", 998, 636, 15, 996, 634, false},
+        {"inside the top-left curve", 998, 636, 15, 4, 4, true},
+        {"middle of the top edge", 998, 636, 15, 499, 0, true},
+        {"middle of the left edge", 998, 636, 15, 0, 318, true},
+        {"last column is excluded", 998, 636, 15, 997, 318, false},
+        {"last row is excluded", 998, 636, 15, 499, 635, false},
+        {"column before the last", 998, 636, 15, 996, 318, true},
+        {"no corner: square corner pixel", 100, 50, 0, 0, 0, true},
+        {"corner wider than the window is limited to it", 20, 400, 80, 0, 200, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(inside(roundRectSpans(c.width, c.height, c.corner, c.corner), c.x, c.y), c.inside);
+    }
+}
+
+TEST(RoundRect, ShapeIsSymmetricAndNarrowsTowardsTheCorners) {
+    const std::vector<Span> spans = roundRectSpans(998, 636, 15, 15);
+    ASSERT_EQ(spans.size(), 635u);  // rows 0..634
+    for (const Span& s : spans) {
+        SCOPED_TRACE("row " + std::to_string(s.y));
+        EXPECT_EQ(s.left, 997 - s.right) << "left and right insets differ";
+        const Span& mirror = spans[static_cast<std::size_t>(634 - s.y)];
+        EXPECT_EQ(s.left, mirror.left) << "top and bottom differ";
+    }
+    for (std::size_t y = 1; y < 8; ++y) EXPECT_LE(spans[y].left, spans[y - 1].left) << "row " << y;
+    EXPECT_GT(spans[0].left, 0);
+    EXPECT_EQ(spans[8].left, 0);
+}
+
+TEST(RoundRect, TooSmallWindowsHaveNoShape) {
+    EXPECT_TRUE(roundRectSpans(1, 100, 15, 15).empty());
+    EXPECT_TRUE(roundRectSpans(100, 1, 15, 15).empty());
+    EXPECT_TRUE(roundRectSpans(0, 0, 15, 15).empty());
+}
+
+TEST(Frame, InsetsByBorderStyleAndCaption) {
+    struct Case {
+        const char* name;
+        int border;
+        const char* title;
+        bool controlBox;
+        Insets insets;
+    } const cases[] = {
+        {"none", 0, "", false, {0, 0, 0, 0}},
+        {"none ignores title and control box", 0, "快件查询", true, {0, 0, 0, 0}},
+        {"fixed thin frame without caption", 2, "", false, {3, 3, 3, 3}},
+        {"fixed thin frame with title", 2, "t", false, {3, 21, 3, 3}},
+        {"fixed thin frame with control box only", 2, "", true, {3, 21, 3, 3}},
+        {"sizable", 1, "", false, {4, 4, 4, 4}},
+        {"tool window caption is short", 4, "t", false, {3, 18, 3, 3}},
+        {"sunken client edge", 6, "", false, {5, 5, 5, 5}},
+        {"unknown style is none", 9, "t", true, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(frameInsets(c.border, hasCaption(c.border, c.title, c.controlBox)), c.insets);
+    }
+}
+
+TEST(Addresses, OnlyHttpAndHttpsGoToTheBrowser) {
+    struct Case {
+        const char* address;
+        bool accepted;
+    } const cases[] = {
+        {"http://example.test/", true},  {"HTTPS://example.test/a?b=c", true}, {"Http:relative", true},
+        {"", false},                     {"file:///etc/passwd", false},        {"javascript:alert(1)", false},
+        {"ftp://example.test/", false},  {"example.test", false},              {" http://x", false},
+        {"httpx://x", false},            {"mailto:a@b", false},                {":http", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(isBrowserAddress(c.address), c.accepted);
+    }
+}
+
+TEST(Addresses, WebViewsGetWebAddressesUnchangedAndABlankPageOtherwise) {
+    struct Case {
+        const char* address;
+        const char* shown;
+    } const cases[] = {
+        {"http://127.0.0.1:18936/ad.html", "http://127.0.0.1:18936/ad.html"},
+        {"HTTPS://Example.test/Path#frag", "HTTPS://Example.test/Path#frag"},
+        {"about:blank", "about:blank"},
+        {"", "about:blank"},
+        {"file:///etc/passwd", "about:blank"},
+        {"javascript:document.cookie", "about:blank"},
+        {"data:text/html,<b>x</b>", "about:blank"},
+        {"lanque-internal://x", "about:blank"},
+        {"www.example.test", "about:blank"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(viewAddress(c.address), c.shown);
+    }
+}
+
+TEST(Limits, TimerPeriods) {
+    struct Case {
+        int requested, period;
+    } const cases[] = {{-5, 0}, {0, 0}, {1, 10}, {6, 10}, {10, 10}, {11, 11}, {1000, 1000}};
+    for (const Case& c : cases) EXPECT_EQ(timerPeriod(c.requested), c.period) << "requested " << c.requested;
+}
+
+TEST(Limits, ProgressValuesAndTheDrawnShare) {
+    EXPECT_EQ(clampProgressValue(-1), 0);
+    EXPECT_EQ(clampProgressValue(101), 101);
+    EXPECT_EQ(clampProgressValue(40000), 32767);
+    struct Case {
+        const char* name;
+        int minimum, maximum, position;
+        double share;
+    } const cases[] = {
+        {"empty", 0, 100, 0, 0.0},
+        {"half", 0, 100, 50, 0.5},
+        {"full", 0, 100, 100, 1.0},
+        {"past the maximum draws full", 0, 100, 101, 1.0},
+        {"below the minimum draws empty", 10, 20, 5, 0.0},
+        {"empty range draws nothing", 50, 50, 50, 0.0},
+        {"reversed range draws nothing", 60, 50, 55, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(progressFraction(c.minimum, c.maximum, c.position), c.share);
+    }
+}
+
+TEST(Limits, AnimationDelays) {
+    EXPECT_EQ(frameDelayMs(0), 100);
+    EXPECT_EQ(frameDelayMs(10), 100);
+    EXPECT_EQ(frameDelayMs(20), 20);
+    EXPECT_EQ(frameDelayMs(500), 500);
+}
+
+TEST(Menus, PopupShowsTheVisibleItemsNestedUnderItsItem) {
+    const std::vector<MenuRecord> menu = {
+        {.caption = "编辑"},
+        {.caption = "复制", .level = 1},
+        {.caption = "文件", .hidden = true},
+        {.caption = "打开", .level = 1},
+        {.caption = "隐藏项", .level = 1, .hidden = true},
+        {.caption = "不可用", .level = 1, .disabled = true},
+        {.caption = "退出", .level = 1, .checked = true},
+        {.caption = "帮助"},
+        {.caption = "关于", .level = 1},
+    };
+    std::vector<std::string> captions;
+    for (const MenuRecord& r : popupItems(menu, "文件")) captions.emplace_back(r.caption);
+    EXPECT_EQ(captions, (std::vector<std::string>{"打开", "不可用", "退出"}));
+    EXPECT_TRUE(popupItems(menu, "打开").empty()) << "a nested item is no menu source";
+    EXPECT_TRUE(popupItems(menu, "无此项").empty());
+    EXPECT_TRUE(popupItems(menu, "帮助").size() == 1);
+    const auto items = popupItems(menu, "文件");
+    EXPECT_TRUE(items[1].disabled);
+    EXPECT_TRUE(items[2].checked);
+}
+
+TEST(Menus, BarShowsVisibleTopLevelItemsWithTheirVisibleItems) {
+    const std::vector<MenuRecord> menu = {
+        {.caption = "编辑"},
+        {.caption = "复制", .level = 1},
+        {.caption = "粘贴", .level = 1, .hidden = true},
+        {.caption = "文件", .hidden = true},
+        {.caption = "退出", .level = 1},
+        {.caption = "帮助", .disabled = true},
+    };
+    const std::vector<MenuGroup> bar = menuBar(menu);
+    ASSERT_EQ(bar.size(), 2u);
+    EXPECT_EQ(bar[0].top.caption, "编辑");
+    ASSERT_EQ(bar[0].items.size(), 1u);
+    EXPECT_EQ(bar[0].items[0].caption, "复制");
+    EXPECT_EQ(bar[1].top.caption, "帮助");
+    EXPECT_TRUE(bar[1].top.disabled);
+    EXPECT_TRUE(bar[1].items.empty());
+    EXPECT_TRUE(menuBar({{.caption = "文件", .hidden = true}, {.caption = "退出", .level = 1}}).empty());
+}
+
+}  // namespace
+}  // namespace kit::gtk

@@ -1,0 +1,192 @@
+#include "session.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <glib.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
+
+namespace guitest {
+
+std::string runTool(const std::string& commandLine) {
+    gchar* out = nullptr;
+    gint status = 0;
+    if (!g_spawn_command_line_sync(commandLine.c_str(), &out, nullptr, &status, nullptr)) return {};
+    std::string result = out ? out : "";
+    g_free(out);
+    return g_spawn_check_wait_status(status, nullptr) ? result : std::string();
+}
+
+std::optional<Rect> windowGeometry(unsigned long xid) {
+    const std::string info = runTool("xwininfo -id " + std::to_string(xid));
+    if (info.empty()) return std::nullopt;
+    Rect r;
+    std::istringstream lines(info);
+    std::string line;
+    auto value = [&line](std::string_view label, int& into) {
+        const auto at = line.find(label);
+        if (at != std::string::npos) into = std::stoi(line.substr(at + label.size()));
+    };
+    while (std::getline(lines, line)) {
+        value("Absolute upper-left X:", r.x);
+        value("Absolute upper-left Y:", r.y);
+        value("Width:", r.width);
+        value("Height:", r.height);
+        if (line.find("Map State: IsViewable") != std::string::npos) r.viewable = true;
+    }
+    return r;
+}
+
+std::string describe(const Rgb& c) {
+    return "rgb(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+Screen Screen::capture() {
+    Screen screen;
+    gchar* path = g_build_filename(g_get_tmp_dir(), "gui-kit-screen-XXXXXX.png", nullptr);
+    const int fd = g_mkstemp(path);
+    if (fd >= 0) close(fd);
+    runTool(std::string("import -window root ") + path);
+    if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path, nullptr)) {
+        screen.width_ = gdk_pixbuf_get_width(pixbuf);
+        screen.height_ = gdk_pixbuf_get_height(pixbuf);
+        const int channels = gdk_pixbuf_get_n_channels(pixbuf), stride = gdk_pixbuf_get_rowstride(pixbuf);
+        const guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+        screen.rgb_.reserve(static_cast<std::size_t>(screen.width_ * screen.height_ * 3));
+        for (int y = 0; y < screen.height_; ++y) {
+            for (int x = 0; x < screen.width_; ++x) {
+                const guchar* p = pixels + y * stride + x * channels;
+                screen.rgb_.insert(screen.rgb_.end(), {p[0], p[1], p[2]});
+            }
+        }
+        g_object_unref(pixbuf);
+    }
+    unlink(path);
+    g_free(path);
+    return screen;
+}
+
+Rgb Screen::at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return {-1, -1, -1};
+    const std::size_t i = (static_cast<std::size_t>(y) * width_ + x) * 3;
+    return {rgb_[i], rgb_[i + 1], rgb_[i + 2]};
+}
+
+Driver::Driver(const std::map<std::string, std::string>& environment) {
+    gchar** env = g_get_environ();
+    for (const auto& [name, value] : environment) env = g_environ_setenv(env, name.c_str(), value.c_str(), TRUE);
+    gchar* argv[] = {const_cast<gchar*>(GUI_KIT_DRIVER), nullptr};
+    GPid pid = 0;
+    if (g_spawn_async_with_pipes(nullptr, argv, env, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, &in_, &out_,
+                                 nullptr, nullptr)) {
+        pid_ = pid;
+    }
+    g_strfreev(env);
+    if (pid_ > 0 && !waitFor("ready")) {
+        std::fprintf(stderr, "gui-kit driver did not start\n");
+    }
+}
+
+Driver::~Driver() {
+    if (in_ >= 0) close(in_);  // the driver ends when its input closes
+    if (pid_ > 0) {
+        const bool ended = eventually([this] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, 5s);
+        if (!ended) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    if (out_ >= 0) close(out_);
+}
+
+void Driver::send(const std::string& command) {
+    const std::string line = command + "\n";
+    if (in_ >= 0 && write(in_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+        std::fprintf(stderr, "gui-kit driver: could not send %s\n", command.c_str());
+    }
+}
+
+bool Driver::readMore(std::chrono::milliseconds timeout) {
+    pollfd p{out_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(timeout.count())) <= 0) return false;
+    char buffer[4096];
+    const ssize_t n = read(out_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    partial_.append(buffer, static_cast<std::size_t>(n));
+    for (auto end = partial_.find('\n'); end != std::string::npos; end = partial_.find('\n')) {
+        lines_.push_back(partial_.substr(0, end));
+        partial_.erase(0, end + 1);
+    }
+    return true;
+}
+
+std::optional<Found> Driver::waitFor(std::string_view prefix, std::size_t from, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (std::size_t i = from;;) {
+        for (; i < lines_.size(); ++i) {
+            if (std::string_view(lines_[i]).starts_with(prefix)) return Found{i, lines_[i]};
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || out_ < 0) return std::nullopt;
+        readMore(left);
+    }
+}
+
+std::string Driver::request(const std::string& command, std::string_view answerPrefix) {
+    const std::size_t from = lines_.size();
+    send(command);
+    const auto found = waitFor(answerPrefix, from);
+    return found ? found->line : std::string();
+}
+
+std::vector<std::string> Driver::linesFrom(std::size_t from, std::string_view prefix) const {
+    std::vector<std::string> result;
+    for (std::size_t i = from; i < lines_.size(); ++i) {
+        if (std::string_view(lines_[i]).starts_with(prefix)) result.push_back(lines_[i]);
+    }
+    return result;
+}
+
+void Driver::sync() { request("sync", "synced"); }
+
+unsigned long Driver::xid(const std::string& window) {
+    const std::string answer = request("xid " + window, "xid " + window + " ");
+    return answer.empty() ? 0 : std::stoul(answer.substr(answer.rfind(' ') + 1));
+}
+
+std::optional<Rect> Driver::waitShown(const std::string& window) {
+    std::optional<Rect> shown;
+    eventually([&] {
+        const unsigned long id = xid(window);
+        shown = id ? windowGeometry(id) : std::nullopt;
+        return shown && shown->viewable;
+    });
+    if (shown && shown->viewable) return shown;
+    return std::nullopt;
+}
+
+std::optional<Rect> Driver::openShown(const std::string& window) {
+    if (request("open " + window, "opened " + window).empty()) return std::nullopt;
+    return waitShown(window);
+}
+
+void click(int x, int y, int button) {
+    runTool("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click " + std::to_string(button));
+}
+
+void key(const std::string& keys) { runTool("xdotool key " + keys); }
+
+void drag(int fromX, int fromY, int toX, int toY) {
+    // First a step past the drag threshold, then a pause so the move can
+    // start, then the rest of the way.
+    const int stepX = fromX + (toX > fromX ? 12 : -12), stepY = fromY + (toY > fromY ? 12 : -12);
+    runTool("xdotool mousemove " + std::to_string(fromX) + " " + std::to_string(fromY) + " mousedown 1 mousemove " +
+            std::to_string(stepX) + " " + std::to_string(stepY) + " sleep 0.3 mousemove " + std::to_string(toX) +
+            " " + std::to_string(toY) + " sleep 0.3 mouseup 1");
+}
+
+}  // namespace guitest

@@ -1,0 +1,109 @@
+// What the GUI tests drive: the driver program on the GTK kit (over pipes)
+// and the X display (through xdotool, xwininfo, xprop and ImageMagick).
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace guitest {
+
+using namespace std::chrono_literals;
+
+// Output of a command line; empty when it failed.
+std::string runTool(const std::string& commandLine);
+
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool viewable = false;
+};
+// Absolute geometry and map state of an X window; nullopt when it is gone.
+std::optional<Rect> windowGeometry(unsigned long xid);
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+std::string describe(const Rgb& c);
+
+// A picture of the whole screen.
+class Screen {
+public:
+    static Screen capture();
+    Rgb at(int x, int y) const;
+    bool empty() const { return width_ == 0; }
+
+private:
+    int width_ = 0, height_ = 0;
+    std::vector<std::uint8_t> rgb_;
+};
+
+// Where the first line starting with `prefix` was, and the line.
+struct Found {
+    std::size_t index = 0;
+    std::string line;
+};
+
+class Driver {
+public:
+    // Starts the driver with these extra environment variables.
+    explicit Driver(const std::map<std::string, std::string>& environment);
+    ~Driver();
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+    void send(const std::string& command);
+    // Waits for a line starting with `prefix` at or after line `from`.
+    std::optional<Found> waitFor(std::string_view prefix, std::size_t from = 0,
+                                 std::chrono::milliseconds timeout = 15s);
+    // Sends a command and returns its answer (the first line after it that
+    // starts with `answerPrefix`); empty on time-out.
+    std::string request(const std::string& command, std::string_view answerPrefix);
+    // Lines received so far.
+    std::size_t lineCount() const { return lines_.size(); }
+    const std::string& line(std::size_t index) const { return lines_.at(index); }
+    // Lines from `from` on that start with `prefix`.
+    std::vector<std::string> linesFrom(std::size_t from, std::string_view prefix) const;
+    // Waits until the driver has seen everything the X server did so far.
+    void sync();
+
+    // Opens a non-modal window and waits until it is on screen.
+    std::optional<Rect> openShown(const std::string& window);
+    unsigned long xid(const std::string& window);
+    std::optional<Rect> waitShown(const std::string& window);
+
+private:
+    bool readMore(std::chrono::milliseconds timeout);
+
+    pid_t pid_ = -1;
+    int in_ = -1, out_ = -1;
+    std::string partial_;
+    std::vector<std::string> lines_;
+};
+
+// Pointer and keyboard through xdotool; each waits until the X server has it.
+void click(int x, int y, int button = 1);
+void key(const std::string& keys);
+void drag(int fromX, int fromY, int toX, int toY);
+
+// Polls `condition` every 50 ms until it holds or `timeout` passes.
+template <typename Condition>
+bool eventually(Condition condition, std::chrono::milliseconds timeout = 10s) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+}  // namespace guitest

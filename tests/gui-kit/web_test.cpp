@@ -1,0 +1,115 @@
+// Web views: what navigate lets through, and windows pages open.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "gui_fixture.h"
+
+namespace guitest {
+namespace {
+
+class Web : public GuiTest {};
+
+TEST_F(Web, OnlyWebAddressesAreNavigatedTo) {
+    ASSERT_TRUE(driver().openShown("esc"));
+    struct Case {
+        const char* address;
+        const char* shown;
+    } const cases[] = {
+        {"about:blank#first", "about:blank#first"},
+        {"file:///etc/passwd", "about:blank"},
+        {"javascript:document.title='x'", "about:blank"},
+        {"data:text/html,<b>x</b>", "about:blank"},
+        {"", "about:blank"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        driver().request("html esc web <p>before</p>", "ok html");
+        driver().request("loaded esc", "loaded");
+        driver().request(std::string("navigate esc web ") + c.address, "ok navigate");
+        driver().request("loaded esc", "loaded");
+        EXPECT_TRUE(eventually(
+            [&] { return driver().request("uri esc web", "uri esc web") == std::string("uri esc web ") + c.shown; }))
+            << driver().request("uri esc web", "uri esc web");
+    }
+}
+
+TEST_F(Web, APageOpensAWindowOfOursAndClosesIt) {
+    const auto w = driver().openShown("esc");
+    ASSERT_TRUE(w);
+    driver().request(
+        "html esc web <button id=b style='width:300px;height:150px' "
+        "onclick=\"window.popup=window.open('about:blank','_blank','width=320,height=200')\">open</button>"
+        "<script>addEventListener('keydown',e=>{if(e.key==='c')window.popup.close()})</script>",
+        "ok html");
+    driver().request("loaded esc", "loaded");
+    click(w->x + 100, w->y + 120);
+    EXPECT_TRUE(eventually([&] { return driver().request("popups", "popups") == "popups 1"; }))
+        << "no window of ours for the page";
+    click(w->x + 350, w->y + 250);  // focus back in the opener's page
+    key("c");
+    EXPECT_TRUE(eventually([&] { return driver().request("popups", "popups") == "popups 0"; }))
+        << "window.close() left the window";
+}
+
+TEST_F(Web, ADisabledViewShowsItsPageButTakesNoClicks) {
+    const auto w = driver().openShown("views");
+    ASSERT_TRUE(w);
+    const std::string page =
+        "<body style='margin:0;background:#00ffff' onmousedown=\"location.hash='clicked'\"></body>";
+    driver().request("html views web " + page, "ok html");
+    driver().request("html views off " + page, "ok html");
+    driver().request("loaded views", "loaded");
+    ASSERT_TRUE(eventually([&] {
+        const Screen s = Screen::capture();
+        return s.at(w->x + 100, w->y + 100) == Rgb{0, 255, 255} && s.at(w->x + 300, w->y + 100) == Rgb{0, 255, 255};
+    })) << "a page does not show";
+    click(w->x + 300, w->y + 100);
+    click(w->x + 100, w->y + 100);
+    ASSERT_TRUE(eventually([&] { return driver().request("uri views web", "uri").ends_with("#clicked"); }))
+        << "the enabled view took no click";
+    driver().sync();
+    EXPECT_FALSE(driver().request("uri views off", "uri").ends_with("#clicked")) << "the disabled view took a click";
+}
+
+// The web engine's processes the driver started (by parent and name).
+std::vector<pid_t> webProcessesOf(pid_t parent) {
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // pid (comm) state ppid ...
+        const auto open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        const std::string name = line.substr(open + 1, close - open - 1);
+        std::istringstream rest(line.substr(close + 2));
+        std::string state;
+        pid_t ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == parent && name.starts_with("WebKitWebProces")) found.push_back(std::stoi(pid));
+    }
+    return found;
+}
+
+TEST_F(Web, AViewLoadsItsPageAgainAfterTheWebProcessDies) {
+    ASSERT_TRUE(driver().openShown("views"));
+    driver().request("navigate views web about:blank", "ok navigate");
+    driver().request("loaded views", "loaded");
+    driver().request("watch views web", "ok watch");
+    const auto processes = webProcessesOf(driver().pid());
+    ASSERT_EQ(processes.size(), 1u) << "the views do not share one web process";
+    kill(processes.front(), SIGKILL);
+    EXPECT_TRUE(eventually([&] { return driver().request("loads views web", "loads") == "loads views web 1"; }))
+        << "the page was not loaded again";
+    EXPECT_EQ(driver().request("uri views web", "uri"), "uri views web about:blank");
+}
+
+}  // namespace
+}  // namespace guitest
