@@ -13,6 +13,12 @@ namespace {
 
 std::string userFolder(const char* base) { return std::string(base) + "/lanque-portal"; }
 
+// Drawn through GTK, a view whose page finished while the window was still
+// being shown sometimes keeps its first, empty paint; ask for one more.
+void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+    if (event == WEBKIT_LOAD_FINISHED) gtk_widget_queue_draw(GTK_WIDGET(view));
+}
+
 }  // namespace
 
 WebEngine::WebEngine() {
@@ -58,6 +64,7 @@ GtkWidget* WebEngine::makeView(WebKitWebView* related) {
     g_signal_connect(view, "destroy", G_CALLBACK(onViewDestroyed), this);
     g_signal_connect(view, "create", G_CALLBACK(onCreate), this);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(onTerminated), this);
+    g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
     return view;
 }
 
