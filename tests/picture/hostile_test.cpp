@@ -48,6 +48,8 @@ TEST(PictureHostile, CorruptHeadersGiveNoFrames) {
     const std::vector<Row> rows = {
         {"bmp with 7 bits per pixel", sample("sample.bmp"), [](Bytes& b) { b[28] = 7; }},
         {"bmp with pixel data past the end", sample("sample.bmp"), [](Bytes& b) { b[10] = 0xF0; b[11] = 0xFF; }},
+        {"compressed bmp counting four billion palette entries", sample("sample.bmp"),
+         [](Bytes& b) { b[30] = 1; b[46] = 0x00; b[47] = 0xF6; b[48] = 0xFF; b[49] = 0xFF; }},
         {"jpeg frame of precision 7", sample("sample.jpg"), [](Bytes& b) { b[find(b, {0xFF, 0xC0}) + 4] = 7; }},
         {"jpeg without huffman tables", sample("sample.jpg"),
          [](Bytes& b) {

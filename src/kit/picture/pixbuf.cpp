@@ -148,6 +148,10 @@ bool dibComplete(Bytes dib, std::size_t available, std::size_t pixelsAt, bool ic
         paletteEntries = le32(dib, 32);
         if (headerBytes == 40 && compression == 3) masks = 12;
     }
+    // The loader sizes its colour map from the header's count before it
+    // looks at anything else, whatever the compression: a count of four
+    // billion is a four-gigabyte allocation.
+    if (paletteEntries > 256 || headerBytes + masks + paletteEntries * entryBytes > available) return false;
     if (height < 0) height = -height;
     if (icon) height /= 2;
     // Compressed rows have no size to check; sizes out of bounds are refused
