@@ -1,0 +1,582 @@
+// startup_bench [--runs N]: the portal's start-up time, its memory with the
+// four web views loaded and the time to open (and close) its parcel window,
+// against bench-one-view (one window, one web view) on the same page of the
+// same demo site, in the same run: N runs (default 5) after one warm-up,
+// medians.
+// Needs a display with an EWMH window manager (scripts/xvfb-run-session).
+//
+// Start-up: from starting the process to the portal window being viewable
+// with its banner, grey strip and first button painted, polled every 5 ms
+// through Xlib. The overhead is that time minus the splash strip's nominal
+// 1.0 s (100 ticks at the 10 ms minimum period); the splash's own run is also
+// measured, from the speed at which its bar fills.
+// Memory, 2 s after the demo server has served the four pages (for the
+// one-view program: 2 s after it reported its page loaded and drawn), summed
+// over the process and its descendants (web and network processes): PSS and
+// RSS from /proc/<pid>/smaps_rollup, and the distinct pages (each physical
+// page counted once, from /proc/<pid>/pagemap). PSS splits a library page
+// among every process of the machine that maps it, so other web engines
+// running meanwhile lower it; the distinct pages do not depend on them.
+// The portal draws its views without GL compositing, which alone saves about
+// 80 MiB, so it is held against a one-view program drawing the same way and,
+// for reference, against one with WebKitGTK's default drawing. The programs
+// run one after the other, each alone.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "probe.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+struct Goals {
+    double overheadSeconds;  // start to portal drawn, beyond the splash
+    double memoryRatio;      // portal / one-view program drawing the same way
+};
+constexpr Goals kGoals = {.overheadSeconds = 0.3, .memoryRatio = 1.3};
+
+constexpr double kSplashSeconds = 1.0;         // 100 ticks at 10 ms
+constexpr auto kPoll = 5ms;
+constexpr auto kSettle = 2s;                   // after the pages are in, before reading memory
+constexpr const char* kSiteHost = "127.0.0.1:18936";  // the host the demo document names
+
+// Points of the portal window (window coordinates) that show it painted.
+struct Sample {
+    const char* what;
+    int x, y;
+    std::function<bool(probe::Rgb)> painted;
+};
+
+const std::vector<Sample>& paintedSamples() {
+    static const std::vector<Sample> samples = {
+        // what                 x    y    painted when
+        {"banner texture",     700,  30, [](probe::Rgb c) { return c.near({132, 101, 71}, 16); }},
+        {"light grey strip",   280, 140, [](probe::Rgb c) { return c.near({236, 236, 236}, 4); }},
+        {"first button face",  313, 145, [](probe::Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }},
+    };
+    return samples;
+}
+
+// The row of the splash strip's bar (strip coordinates) and the theme's fill
+// colour; a full bar is kBarWidth pixels of it.
+constexpr probe::Point kBarStart = {4, 6};
+constexpr int kBarWidth = 194;
+constexpr probe::Rgb kBarFill = {53, 132, 228};
+constexpr int kTicksToPortal = 101;  // the 101st tick opens the portal
+
+// The one-view programs the portal is held against.
+struct PeerKind {
+    const char* name;
+    const char* flag;  // for bench-one-view, or nullptr
+    const char* key;   // in the figure lines
+};
+constexpr PeerKind kPeers[] = {
+    // name                                     flag           key
+    {"one view, drawn as the portal draws",     "--software",  "software"},
+    {"one view, WebKitGTK's default drawing",   nullptr,       "default"},
+};
+
+// The four pages the portal's created event sends its views to.
+constexpr const char* kPortalPages[] = {"/kelpwing/advert.html", "/kelpwing/notice.html", "/kelpwing/headline.html",
+                                        "/kelpwing/home.html"};
+constexpr const char* kOneViewPage = "/kelpwing/home.html";
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+bool pollUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
+               std::chrono::milliseconds every = kPoll) {
+    const auto end = Clock::now() + timeout;
+    while (Clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(every);
+    }
+    return condition();
+}
+
+std::string readFile(const fs::path& path, std::uintmax_t from = 0) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(from));
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::uintmax_t sizeOf(const fs::path& path) {
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    return error ? 0 : size;
+}
+
+// A temporary folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "lanque-startup-bench.XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code error;
+        if (!path_.empty()) fs::remove_all(path_, error);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// A started program and, when it ends, every process it started.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+          const fs::path& output) {
+        std::map<std::string, std::string> all;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry(*e);
+            const auto eq = entry.find('=');
+            if (eq != std::string::npos) all[entry.substr(0, eq)] = entry.substr(eq + 1);
+        }
+        for (const auto& [k, v] : env) all[k] = v;
+        std::vector<std::string> envStrings;
+        for (const auto& [k, v] : all) envStrings.push_back(k + "=" + v);
+        std::vector<char*> args, envp;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        for (auto& e : envStrings) envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        pid_t pid = -1;
+        started_ = Clock::now();
+        if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) == 0) pid_ = pid;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Child() { end(); }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    int pid() const { return pid_; }
+    Clock::time_point started() const { return started_; }
+    // Whether it has ended (and been reaped) already.
+    bool ended() {
+        if (pid_ > 0 && !ended_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+        return ended_;
+    }
+    int status() const { return status_; }
+
+    // SIGTERM, then SIGKILL for whatever of the tree is left. This process
+    // is a subreaper, so the orphaned helpers are reaped here too.
+    void end() {
+        if (pid_ <= 0 || ended_) return;
+        const std::vector<int> tree = probe::processTree(pid_);
+        ::kill(pid_, SIGTERM);
+        pollUntil([&] { return ::waitpid(pid_, nullptr, WNOHANG) != 0; }, 3s, 10ms);
+        for (int pid : tree) ::kill(pid, SIGKILL);
+        pollUntil(
+            [&] {
+                bool gone = true;
+                for (int pid : tree) {
+                    ::waitpid(pid, nullptr, WNOHANG);
+                    if (::kill(pid, 0) == 0) gone = false;
+                }
+                return gone;
+            },
+            5s, 10ms);
+        pid_ = -1;
+    }
+
+private:
+    int pid_ = -1;
+    bool ended_ = false;
+    int status_ = 0;
+    Clock::time_point started_;
+};
+
+// The demo site, copied so that its settings document can name the port
+// the server actually got.
+class DemoSite {
+public:
+    explicit DemoSite(const fs::path& folder) : log_(folder / "server.log") {
+        const fs::path root = folder / "site";
+        fs::copy(LANQUE_DEMO_SITE_DIR, root, fs::copy_options::recursive);
+        const fs::path out = folder / "server.out";
+        server_ = std::make_unique<Child>(
+            std::vector<std::string>{LANQUE_DEMO_SERVER, "--port", "0", "--root", root.string(), "--log", log_.string()},
+            std::map<std::string, std::string>{}, out);
+        const std::string marker = "on http://127.0.0.1:";
+        pollUntil([&] { return readFile(out).find(marker) != std::string::npos; }, 10s, 20ms);
+        const std::string text = readFile(out);
+        const auto at = text.find(marker);
+        if (at == std::string::npos) return;
+        host_ = "127.0.0.1:" + std::to_string(std::atoi(text.c_str() + at + marker.size()));
+
+        const fs::path document = root / "kelpwing" / "en.txt";
+        std::string bytes = readFile(document);
+        for (auto pos = bytes.find(kSiteHost); pos != std::string::npos; pos = bytes.find(kSiteHost, pos)) {
+            bytes.replace(pos, std::strlen(kSiteHost), host_);
+            pos += host_.size();
+        }
+        std::ofstream(document, std::ios::binary | std::ios::trunc) << bytes;
+    }
+
+    bool ok() const { return !host_.empty(); }
+    const std::string& host() const { return host_; }
+    std::string url(const std::string& path) const { return "http://" + host_ + path; }
+    const fs::path& log() const { return log_; }
+
+private:
+    fs::path log_;
+    std::unique_ptr<Child> server_;
+    std::string host_;
+};
+
+// Private home, runtime and XDG folders for one run, and the hosts.
+std::map<std::string, std::string> runEnvironment(const fs::path& folder, const DemoSite& site) {
+    const fs::path home = folder / "home";
+    fs::create_directories(home / "Desktop");
+    fs::create_directories(folder / "runtime");
+    fs::permissions(folder / "runtime", fs::perms::owner_all);
+    return {
+        {"HOME", home.string()},
+        {"XDG_CONFIG_HOME", (home / ".config").string()},
+        {"XDG_DATA_HOME", (home / ".local/share").string()},
+        {"XDG_CACHE_HOME", (home / ".cache").string()},
+        {"XDG_RUNTIME_DIR", (folder / "runtime").string()},
+        {"LANQUE_SETTINGS_HOST", site.host()},
+        {"LANQUE_VENDOR2_HOST", site.host()},
+        {"LANQUE_CHAT_HOST", site.host()},
+        {"LANQUE_SEARCH_PAGE", site.url("/search/")},
+    };
+}
+
+struct Figures {
+    double splashShown = 0;   // start to the splash strip viewable
+    double tickPeriod = 0;    // the splash timer's period, from its bar (0: not measured)
+    double portalDrawn = 0;   // start to the portal viewable and painted
+    double pagesFetched = 0;  // start to the server having served the four pages
+    double parcelOpen = 0;    // click on 快件查询 to the parcel window viewable
+    double parcelClose = 0;   // click on its X to the window gone
+    probe::TreeTotals portal;  // with the four pages in
+    struct Peer {
+        double drawn = 0;  // start to its page loaded and drawn
+        probe::TreeTotals memory;
+    };
+    std::array<Peer, std::size(kPeers)> peers;
+};
+
+bool painted(probe::Display& display, probe::Point origin) {
+    return std::all_of(paintedSamples().begin(), paintedSamples().end(), [&](const Sample& s) {
+        return s.painted(display.pixel(origin.x + s.x, origin.y + s.y));
+    });
+}
+
+// The splash bar's progress: the first and the latest fill seen, with times.
+class BarWatch {
+public:
+    void sample(probe::Display& display, probe::Point strip, double now) {
+        const auto row = display.row(strip.x + kBarStart.x, strip.y + kBarStart.y, kBarWidth);
+        const int filled = static_cast<int>(
+            std::count_if(row.begin(), row.end(), [](probe::Rgb c) { return c.near(kBarFill, 40); }));
+        // From a tenth on, clear of the first frames' jitter.
+        if (filled < kBarWidth / 10 || filled == last_.filled) return;
+        if (first_.filled == 0) first_ = {filled, now};
+        last_ = {filled, now};
+    }
+    // Seconds per tick; 0 when too little was seen.
+    double period() const {
+        const int pixels = last_.filled - first_.filled;
+        if (pixels < kBarWidth / 4) return 0;
+        return (last_.time - first_.time) / (100.0 * pixels / kBarWidth);
+    }
+
+private:
+    struct Seen {
+        int filled = 0;
+        double time = 0;
+    };
+    Seen first_, last_;
+};
+
+// The portal, then each one-view program, each alone.
+std::optional<Figures> runPair(probe::Display& display, const DemoSite& site, const fs::path& folder) {
+    Figures f;
+    const fs::path bin = folder / "portal" / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(LANQUE_PORTAL_BINARY, bin / "lanque-portal");
+    const auto logFrom = sizeOf(site.log());
+    Child portal({(bin / "lanque-portal").string()}, runEnvironment(folder / "portal", site),
+                 folder / "portal.out");
+    const int pid = portal.pid();
+    const auto start = portal.started();
+
+    probe::WindowId splash = 0, main = 0;
+    BarWatch bar;
+    const bool drawn = pollUntil(
+        [&] {
+            if (splash == 0 && (splash = display.findViewable(pid, "SplashWindow")) != 0) {
+                f.splashShown = secondsSince(start);
+            }
+            if (splash != 0 && main == 0) {
+                if (const auto strip = display.origin(splash)) bar.sample(display, *strip, secondsSince(start));
+            }
+            if (main == 0) main = display.findViewable(pid, "MainWindow");
+            if (main == 0) return portal.ended();
+            const auto origin = display.origin(main);
+            return origin && painted(display, *origin);
+        },
+        30s);
+    if (portal.ended()) {
+        std::fprintf(stderr, "startup_bench: the portal ended early (wait status %d); its output:\n%s\n",
+                     portal.status(), readFile(folder / "portal.out").c_str());
+        return std::nullopt;
+    }
+    if (!drawn) {
+        std::fprintf(stderr, "startup_bench: the portal window was not drawn within 30 s (%s)\n",
+                     main == 0 ? "no viewable MainWindow" : "see the colours below");
+        const auto origin = display.origin(main);
+        for (const Sample& sample : paintedSamples()) {
+            if (main == 0 || !origin) break;
+            const probe::Rgb c = display.pixel(origin->x + sample.x, origin->y + sample.y);
+            std::fprintf(stderr, "  %s at (%d, %d): %d %d %d\n", sample.what, sample.x, sample.y, c.r, c.g, c.b);
+        }
+        return std::nullopt;
+    }
+    f.portalDrawn = secondsSince(start);
+    f.tickPeriod = bar.period();
+
+    const bool fetched = pollUntil(
+        [&] {
+            const std::string log = readFile(site.log(), logFrom);
+            return std::all_of(std::begin(kPortalPages), std::end(kPortalPages), [&](const char* page) {
+                return log.find(std::string(" ") + page + " ") != std::string::npos;
+            });
+        },
+        30s, 10ms);
+    if (!fetched) {
+        std::fprintf(stderr, "startup_bench: the four pages were not all fetched within 30 s\n");
+        return std::nullopt;
+    }
+    f.pagesFetched = secondsSince(start);
+    std::this_thread::sleep_for(kSettle);
+    f.portal = probe::measureTree(pid);
+
+    // 快件查询 (k = 4 of the button row), then the parcel window's X.
+    const auto origin = display.origin(main);
+    if (!origin) return std::nullopt;
+    const auto clicked = Clock::now();
+    display.click(origin->x + 545 + 32, origin->y + 138 + 14);
+    probe::WindowId parcel = 0;
+    if (!pollUntil([&] { return (parcel = display.findViewable(pid, "ParcelQueryWindow")) != 0; }, 20s)) {
+        std::fprintf(stderr, "startup_bench: the parcel window did not open\n");
+        return std::nullopt;
+    }
+    f.parcelOpen = secondsSince(clicked);
+    std::this_thread::sleep_for(500ms);
+    const auto p = display.origin(parcel);
+    if (!p) return std::nullopt;
+    const auto closing = Clock::now();
+    display.click(p->x + 540 + 12, p->y + 7 + 12);
+    if (!pollUntil([&] { return !display.viewable(parcel); }, 10s)) {
+        std::fprintf(stderr, "startup_bench: the parcel window did not close\n");
+        return std::nullopt;
+    }
+    f.parcelClose = secondsSince(closing);
+    portal.end();
+
+    for (std::size_t i = 0; i < std::size(kPeers); ++i) {
+        const fs::path peerFolder = folder / kPeers[i].key;
+        const fs::path output = peerFolder / "one-view.out";
+        std::vector<std::string> argv = {LANQUE_ONE_VIEW_BINARY};
+        if (kPeers[i].flag) argv.push_back(kPeers[i].flag);
+        argv.push_back(site.url(kOneViewPage));
+        Child view(argv, runEnvironment(peerFolder, site), output);
+        if (!pollUntil([&] { return readFile(output).find("bench-one-view: ready") != std::string::npos; }, 30s)) {
+            std::fprintf(stderr, "startup_bench: bench-one-view did not report its page within 30 s\n");
+            return std::nullopt;
+        }
+        f.peers[i].drawn = secondsSince(view.started());
+        std::this_thread::sleep_for(kSettle);
+        f.peers[i].memory = probe::measureTree(view.pid());
+    }
+    return f;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double medianOf(const std::vector<Figures>& runs, const std::function<double(const Figures&)>& field) {
+    std::vector<double> values;
+    for (const Figures& f : runs) values.push_back(field(f));
+    return median(values);
+}
+
+std::optional<int> parseRuns(int argc, char** argv) {
+    int runs = 5;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc) {
+            runs = std::atoi(argv[++i]);
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (runs < 1 || runs > 50) return std::nullopt;
+    return runs;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto runCount = parseRuns(argc, argv);
+    if (!runCount) {
+        std::fprintf(stderr, "usage: startup_bench [--runs N]   (1 to 50; on a display with a window manager)\n");
+        return 2;
+    }
+    probe::Display display;
+    if (!display.ok()) {
+        std::fprintf(stderr, "startup_bench: no X display (run it through scripts/xvfb-run-session)\n");
+        return 2;
+    }
+    // The web and network processes outlive a killed portal for a moment;
+    // as their subreaper this process reaps them instead of leaving zombies.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+
+    TempFolder temp;
+    if (temp.path().empty()) return 1;
+    DemoSite site(temp.path());
+    if (!site.ok()) {
+        std::fprintf(stderr, "startup_bench: the demo server did not start\n");
+        return 1;
+    }
+
+    std::printf("Portal against a one-view program on %s, %d runs after a warm-up\n", site.url(kOneViewPage).c_str(),
+                *runCount);
+    std::vector<Figures> runs;
+    for (int i = 0; i <= *runCount; ++i) {
+        const auto f = runPair(display, site, temp.path() / ("run" + std::to_string(i)));
+        if (i == 0 || !f) continue;  // the warm-up fills the disk cache and loads fonts
+        runs.push_back(*f);
+        std::printf("  run %d: portal drawn %.3f s (splash shown %.3f s, tick %.1f ms), four pages %.3f s, "
+                    "parcel window open %.3f s, closed %.3f s\n",
+                    i, f->portalDrawn, f->splashShown, f->tickPeriod * 1e3, f->pagesFetched, f->parcelOpen,
+                    f->parcelClose);
+        auto memoryLine = [](const char* name, const probe::TreeTotals& m) {
+            std::printf("         %-40s %6.1f MiB PSS %6.1f MiB RSS %6.1f MiB distinct, %d processes\n", name, m.pssMiB,
+                        m.rssMiB, m.distinctMiB, m.processes);
+        };
+        memoryLine("portal", f->portal);
+        for (std::size_t p = 0; p < std::size(kPeers); ++p) memoryLine(kPeers[p].name, f->peers[p].memory);
+        std::fflush(stdout);
+    }
+    if (runs.empty()) {
+        std::fprintf(stderr, "startup_bench: no run completed\n");
+        return 1;
+    }
+
+    auto med = [&](const std::function<double(const Figures&)>& field) { return medianOf(runs, field); };
+    const double drawn = med([](const Figures& f) { return f.portalDrawn; });
+    const double overhead = drawn - kSplashSeconds;
+    const double splashShown = med([](const Figures& f) { return f.splashShown; });
+    const double parcel = med([](const Figures& f) { return f.parcelOpen; });
+    const double parcelClose = med([](const Figures& f) { return f.parcelClose; });
+    // The splash's measured run, from the runs in which its bar was seen filling.
+    std::vector<Figures> timed;
+    std::copy_if(runs.begin(), runs.end(), std::back_inserter(timed), [](const Figures& f) { return f.tickPeriod > 0; });
+    const double splashRun = medianOf(timed, [](const Figures& f) { return kTicksToPortal * f.tickPeriod; });
+    const double beyondSplashRun =
+        medianOf(timed, [](const Figures& f) { return f.portalDrawn - kTicksToPortal * f.tickPeriod; });
+
+    // Figure lines for scripts, printed last.
+    std::vector<std::pair<std::string, double>> figures = {
+        {"start_to_portal_s", drawn},
+        {"splash_shown_s", splashShown},
+        {"overhead_s", overhead},
+        {"splash_run_s", splashRun},
+        {"beyond_splash_run_s", beyondSplashRun},
+        {"parcel_open_s", parcel},
+        {"parcel_close_s", parcelClose},
+        {"runs", static_cast<double>(runs.size())},
+    };
+
+    std::printf("Medians of %zu runs\n", runs.size());
+    std::printf("  start to portal drawn              %7.3f s   (splash strip shown at %.3f s)\n", drawn, splashShown);
+    if (!timed.empty()) {
+        std::printf("  splash's measured run              %7.3f s   (%d ticks of %.1f ms)\n", splashRun,
+                    kTicksToPortal, splashRun / kTicksToPortal * 1e3);
+        std::printf("  start to portal - splash's run     %7.3f s   (about %.3f s of it from the last tick to the portal)\n",
+                    beyondSplashRun, beyondSplashRun - splashShown);
+    }
+    std::printf("  click to parcel window viewable    %7.3f s   (its X to the window gone: %.3f s)\n", parcel,
+                parcelClose);
+    std::printf("  OVERHEAD start to portal - %.1f s    %7.3f s   (goal <= %.2f: %s)\n", kSplashSeconds, overhead,
+                kGoals.overheadSeconds, overhead <= kGoals.overheadSeconds ? "met" : "NOT MET");
+
+    // Memory: each measure of the portal against each one-view program.
+    struct Measure {
+        const char* name;
+        const char* key;
+        double probe::TreeTotals::*field;
+    };
+    const Measure measures[] = {
+        {"PSS", "pss", &probe::TreeTotals::pssMiB},
+        {"RSS", "rss", &probe::TreeTotals::rssMiB},
+        {"distinct pages", "distinct", &probe::TreeTotals::distinctMiB},
+    };
+    for (const Measure& m : measures) {
+        const double portal = med([&](const Figures& f) { return f.portal.*m.field; });
+        if (portal <= 0) continue;  // distinct pages need root
+        std::printf("  %-14s %-40s %7.1f MiB\n", m.name, "portal, four views", portal);
+        figures.emplace_back(std::string("portal_") + m.key + "_mib", portal);
+        for (std::size_t p = 0; p < std::size(kPeers); ++p) {
+            const double peer = med([&](const Figures& f) { return f.peers[p].memory.*m.field; });
+            const double ratio = med([&](const Figures& f) { return f.portal.*m.field / f.peers[p].memory.*m.field; });
+            std::printf("  %-14s %-40s %7.1f MiB   RATIO portal / it %5.2f (goal <= %.2f: %s)\n", "", kPeers[p].name,
+                        peer, ratio, kGoals.memoryRatio, ratio <= kGoals.memoryRatio ? "met" : "NOT MET");
+            figures.emplace_back(std::string(kPeers[p].key) + "_" + m.key + "_mib", peer);
+            figures.emplace_back(std::string(kPeers[p].key) + "_" + m.key + "_ratio", ratio);
+        }
+    }
+    for (std::size_t p = 0; p < std::size(kPeers); ++p) {
+        const double peerDrawn = med([&](const Figures& f) { return f.peers[p].drawn; });
+        std::printf("  %s: start to page drawn %.3f s\n", kPeers[p].name, peerDrawn);
+        figures.emplace_back(std::string(kPeers[p].key) + "_drawn_s", peerDrawn);
+    }
+
+    for (const auto& [name, value] : figures) std::printf("figure %s %.6f\n", name.c_str(), value);
+    return 0;
+}
