@@ -62,6 +62,9 @@ struct ControlRecord {
     bool online = true;
     bool silent = false;
     int textSize = 2;  // 0..4, 2 is the medium size
+    // What assistive technology calls a control that shows no text of its
+    // own (a picture-only button, a clickable picture); empty: its text.
+    std::string_view accessibleName = {};
 };
 
 struct MenuRecord {

@@ -60,9 +60,11 @@ kit::WindowLayout mainWindowLayout() {
         // Stacking order: the first row is on top.
         .controls = {
             {.kind = ControlKind::PictureBox, .name = "图片框2", .left = 510, .top = 10, .width = 83, .height = 30,
-             .cursor = Cursor::Hand, .background = kit::kSystemDefault, .displayMode = 0, .animate = true},
+             .cursor = Cursor::Hand, .background = kit::kSystemDefault, .displayMode = 0, .animate = true,
+             .accessibleName = "在线客服"},
             {.kind = ControlKind::Button, .name = "超级按钮9", .left = 941, .top = -38, .width = 56, .height = 79,
-             .tabStop = true, .cursor = Cursor::Hand, .picture = "minimise.gif", .buttonStyle = 0},
+             .tabStop = true, .cursor = Cursor::Hand, .picture = "minimise.gif", .buttonStyle = 0,
+             .accessibleName = "隐藏到托盘"},
             bar("标签6", 8, 48, 2, 800, kBrown),
             commandButton("超级按钮1", 0, "发布任务"),
             bar("标签5", 9, 136, 336, 8, kLightGrey),

@@ -20,6 +20,7 @@
 //   browser ADDRESS, message TEXT, trayavailable -> trayavailable 0|1
 //   menu                     -> menu X Y W H, then item LABEL X Y W H FLAGS..., then menu-end
 //   menubar WINDOW           -> bar LABEL X Y W H..., then menubar-end
+//   a11y WINDOW CONTROL      -> a11y WINDOW CONTROL ROLE|NAME|DESCRIPTION   (what ATK says)
 //   popups                   -> popups N (windows pages opened)
 //   sync                     -> synced   (after the X server and the event queue are drained)
 //   run                      -> run-returned (when the kit's run() returns), stop
@@ -146,6 +147,21 @@ std::map<std::string, kit::WindowLayout> layouts() {
                        {.caption = "已选", .level = 1, .checked = true},
                        {.caption = "退出", .level = 1},
                    }};
+
+    // Controls that show no text of their own and those that open pages.
+    all["access"] = {.window = window("access", 300, 200, kGrey),
+                     .controls = {
+                         button("确定", 10, 10, 80, 30),
+                         {.kind = ControlKind::Button, .name = "round", .left = 100, .top = 10, .width = 56,
+                          .height = 79, .cursor = kit::Cursor::Hand, .picture = "minimise.gif", .buttonStyle = 0,
+                          .accessibleName = "隐藏到托盘"},
+                         {.kind = ControlKind::PictureBox, .name = "chat", .left = 10, .top = 100, .width = 83,
+                          .height = 30, .cursor = kit::Cursor::Hand, .accessibleName = "在线客服"},
+                         {.kind = ControlKind::PictureBox, .name = "still", .left = 100, .top = 100, .width = 40,
+                          .height = 40},
+                         {.kind = ControlKind::TransparentLabel, .name = "link", .left = 160, .top = 100,
+                          .width = 80, .height = 20, .cursor = kit::Cursor::Hand, .text = "旧文字"},
+                     }};
 
     all["state"] = {.window = window("state", 300, 200, kGreen)};
     all["pictures"] = {.window = window("pictures", 300, 200, kGrey),
@@ -281,6 +297,15 @@ public:
             kit_.openInBrowser(settings::utf8ToCp936(name + (in.eof() ? "" : " " + rest())));
         } else if (verb == "message") {
             kit_.showMessage(settings::utf8ToCp936(name + (in.eof() ? "" : " " + rest())), settings::utf8ToCp936("提示："));
+        } else if (verb == "a11y") {
+            in >> control;
+            GtkWidget* widget = widgetByName(GTK_WIDGET(toplevelByRole(name)), control);
+            AtkObject* a = widget ? gtk_widget_get_accessible(widget) : nullptr;
+            if (!a) return say("error no accessible " + control);
+            const char* n = atk_object_get_name(a);
+            const char* d = atk_object_get_description(a);
+            return say("a11y " + name + " " + control + " " + atk_role_get_name(atk_object_get_role(a)) + "|" +
+                       (n ? n : "") + "|" + (d ? d : ""));
         } else if (verb == "trayavailable") {
             return say(std::string("trayavailable ") + (kit_.trayAvailable() ? "1" : "0"));
         } else if (verb == "menu") {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "gui_fixture.h"
@@ -77,8 +78,14 @@ TEST_F(Web, ADisabledViewShowsItsPageButTakesNoClicks) {
 }
 
 // The web engine's processes the driver started (by parent and name).
-std::vector<pid_t> webProcessesOf(pid_t parent) {
-    std::vector<pid_t> found;
+// The web processes started by `ancestor`: its children, or further down
+// when the engine's sandbox (bubblewrap) stands between.
+std::vector<pid_t> webProcessesOf(pid_t ancestor) {
+    struct Process {
+        pid_t ppid = 0;
+        std::string name;
+    };
+    std::map<pid_t, Process> all;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string pid = entry.path().filename();
         if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -88,12 +95,21 @@ std::vector<pid_t> webProcessesOf(pid_t parent) {
         // pid (comm) state ppid ...
         const auto open = line.find('('), close = line.rfind(')');
         if (open == std::string::npos || close == std::string::npos) continue;
-        const std::string name = line.substr(open + 1, close - open - 1);
         std::istringstream rest(line.substr(close + 2));
         std::string state;
-        pid_t ppid = 0;
-        rest >> state >> ppid;
-        if (ppid == parent && name.starts_with("WebKitWebProces")) found.push_back(std::stoi(pid));
+        Process p{.name = line.substr(open + 1, close - open - 1)};
+        rest >> state >> p.ppid;
+        all[std::stoi(pid)] = p;
+    }
+    std::vector<pid_t> found;
+    for (const auto& [pid, p] : all) {
+        if (!p.name.starts_with("WebKitWebProces")) continue;
+        for (pid_t up = p.ppid; up > 1; up = all.count(up) ? all[up].ppid : 0) {
+            if (up == ancestor) {
+                found.push_back(pid);
+                break;
+            }
+        }
     }
     return found;
 }

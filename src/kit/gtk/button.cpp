@@ -32,6 +32,7 @@ public:
 
     void setText(const std::string& utf8) override {
         caption_ = utf8;
+        textShown(utf8);
         gtk_widget_queue_draw(widget());
     }
 

@@ -37,6 +37,8 @@ void Control::adopt(GtkWidget* widget, const ControlRecord& record, Mouse mouse)
     mouse_ = mouse;
     // The control's name on its widget, for inspectors and tests.
     gtk_widget_set_name(widget, name_.c_str());
+    accessible_ = accessibleLook(record);
+    applyAccessibleLook(widget, accessible_);
     gtk_widget_set_size_request(widget, std::max(record.width, 0), std::max(record.height, 0));
     gtk_widget_set_sensitive(widget, !record.disabled);
     g_signal_connect(widget, "realize", G_CALLBACK(onRealize), this);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kit/kit.h"
+#include "kit/gtk/accessible.h"
 #include "kit/gtk/owners.h"
 
 namespace kit::gtk {
@@ -63,6 +64,8 @@ protected:
 
     Window& window() const { return window_; }
     const Theme& theme() const;
+    // The control shows a new text or caption.
+    void textShown(const std::string& utf8) { accessibleTextChanged(widget_.get(), accessible_, utf8); }
     bool leftButtonDown() const { return leftDown_; }
 
 private:
@@ -82,6 +85,7 @@ private:
     Mouse mouse_ = Mouse::Itself;
     bool leftDown_ = false;
     GObjectPtr<GtkWidget> widget_;
+    AccessibleLook accessible_;
 };
 
 // Modifier keys of a GDK event as the kit's key mask.

@@ -12,7 +12,14 @@ namespace kit::gtk {
 void openWithDefaultBrowser(const std::string& utf8Address) {
     if (!isBrowserAddress(utf8Address)) return;
     GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(utf8Address.c_str(), nullptr, &error)) {
+    GObjectPtr<GAppLaunchContext> context;
+    if (GdkDisplay* display = gdk_display_get_default()) {
+        context = GObjectPtr<GAppLaunchContext>::take(
+            G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display)));
+        // Ours is forced to X for the web engine; the browser is not.
+        g_app_launch_context_unsetenv(context.get(), "GDK_BACKEND");
+    }
+    if (!g_app_info_launch_default_for_uri(utf8Address.c_str(), context.get(), &error)) {
         GErrorPtr owner(error);
         g_debug("no browser took %s: %s", utf8Address.c_str(), error ? error->message : "");
     }

@@ -8,6 +8,7 @@
 #include "kit/gtk/desktop.h"
 #include "kit/gtk/gtk_kit_impl.h"
 #include "kit/gtk/image.h"
+#include "kit/gtk/quiet.h"
 #include "kit/gtk/tray.h"
 #include "kit/gtk/web_engine.h"
 #include "kit/gtk/window.h"
@@ -18,6 +19,11 @@ namespace kit {
 
 bool openDisplay(int* argc, char*** argv) {
     gdk_set_allowed_backends("x11");
+    // The web engine's processes draw for our X windows, so under a Wayland
+    // session they must take X too (the user's browser gets the session's
+    // own choice back, see openWithDefaultBrowser).
+    g_setenv("GDK_BACKEND", "x11", TRUE);
+    gtk::quietenToolkit();
     // WM_CLASS of every window.
     g_set_prgname("lanque-portal");
     return gtk_init_check(argc, argv);

@@ -73,14 +73,32 @@ GtkWidget* Menu::item(const MenuRecord& record, bool chooses) {
 void Menu::showAtPointer() {
     GdkDisplay* display = gdk_display_get_default();
     GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
-    GdkScreen* screen = nullptr;
     int x = 0, y = 0;
-    gdk_device_get_position(pointer, &screen, &x, &y);
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    showAt(x, y);
+}
+
+void Menu::showAt(int x, int y) {
+    GdkScreen* screen = gdk_screen_get_default();
+    GdkWindow* root = gdk_screen_get_root_window(screen);
     // The menu's top-right corner goes to the rectangle's top-left corner.
     const GdkRectangle at{x - 5, y - 5, 1, 1};
     chosen_.reset();
-    gtk_menu_popup_at_rect(GTK_MENU(shell_.get()), gdk_screen_get_root_window(screen), &at, GDK_GRAVITY_NORTH_WEST,
-                           GDK_GRAVITY_NORTH_EAST, nullptr);
+    // A host that asks over the bus comes with no input event of ours; the
+    // menu still needs one to know which pointer to grab.
+    EventPtr trigger;
+    if (GdkEvent* current = gtk_get_current_event()) {
+        trigger.reset(current);
+    } else {
+        trigger.reset(gdk_event_new(GDK_BUTTON_RELEASE));
+        trigger->button.window = GDK_WINDOW(g_object_ref(root));
+        trigger->button.time = GDK_CURRENT_TIME;
+        trigger->button.button = GDK_BUTTON_SECONDARY;
+        GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+        gdk_event_set_device(trigger.get(), gdk_seat_get_pointer(seat));
+    }
+    gtk_menu_popup_at_rect(GTK_MENU(shell_.get()), root, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_EAST,
+                           trigger.get());
 }
 
 void Menu::onActivate(GtkMenuItem* item, gpointer self) {

@@ -31,8 +31,9 @@ public:
     Menu& operator=(const Menu&) = delete;
 
     GtkWidget* widget() const { return shell_.get(); }
-    // Popups only.
+    // Popups only: right edge at x - 5, top at y - 5.
     void showAtPointer();
+    void showAt(int x, int y);
 
 private:
     // A shell of this menu: reports when it closes, takes only the left button.

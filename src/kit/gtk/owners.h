@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cairo.h>
+#include <gdk/gdk.h>
 #include <glib-object.h>
 
 #include <memory>
@@ -92,6 +93,16 @@ struct RegionDeleter {
     void operator()(cairo_region_t* r) const { cairo_region_destroy(r); }
 };
 using RegionPtr = std::unique_ptr<cairo_region_t, RegionDeleter>;
+
+struct VariantDeleter {
+    void operator()(GVariant* v) const { g_variant_unref(v); }
+};
+using VariantPtr = std::unique_ptr<GVariant, VariantDeleter>;
+
+struct EventDeleter {
+    void operator()(GdkEvent* e) const { gdk_event_free(e); }
+};
+using EventPtr = std::unique_ptr<GdkEvent, EventDeleter>;
 
 struct MainLoopDeleter {
     void operator()(GMainLoop* l) const { g_main_loop_unref(l); }

@@ -25,6 +25,7 @@ public:
 
     void setText(const std::string& utf8) override {
         text_ = utf8;
+        textShown(utf8);
         // Everything beneath is drawn again with the control, so the old text
         // disappears with it.
         gtk_widget_queue_draw(widget());

@@ -1,41 +1,53 @@
-// The tray icon of a window: an XEmbed status icon. Kept behind this small
-// class so another host protocol can take its place.
+// The tray icon of a window, on whichever tray host the desktop runs: a
+// StatusNotifierItem when a watcher is on the session bus, else an XEmbed
+// status icon when a system tray owns the X selection.
 #pragma once
 
-#include <gtk/gtk.h>
-
 #include <functional>
+#include <memory>
+#include <optional>
 
-#include "kit/gtk/owners.h"
 #include "kit/picture/picture.h"
 
 namespace kit::gtk {
+
+struct ScreenPoint {
+    int x = 0, y = 0;
+};
 
 class TrayIcon {
 public:
     // Called with the tray operation: 1 left release, 2 left double-click,
     // 3 right release or the context-menu key.
     using Operation = std::function<void(int)>;
-    explicit TrayIcon(Operation operation);
+    explicit TrayIcon(Operation operation) : operation_(std::move(operation)) {}
     // Removes the icon from the tray.
-    ~TrayIcon();
+    virtual ~TrayIcon() = default;
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
 
     // Replaces the picture; the icon itself stays the same one.
-    void setImage(const picture::Image& image);
+    virtual void setImage(const picture::Image& image) = 0;
+
+    // Where the host asked for the menu, while its operation 3 is being
+    // handled; otherwise the menu goes to the pointer.
+    std::optional<ScreenPoint> menuPoint() const { return menuPoint_; }
+
+protected:
+    void report(int operation, std::optional<ScreenPoint> menuPoint = std::nullopt);
 
 private:
-    static gboolean onPress(GtkStatusIcon*, GdkEventButton* event, gpointer self);
-    static gboolean onRelease(GtkStatusIcon*, GdkEventButton* event, gpointer self);
-    static void onPopupMenu(GtkStatusIcon*, guint, guint, gpointer self);
-    void report(int operation) const;
-
-    GObjectPtr<GtkStatusIcon> icon_;
     Operation operation_;
+    std::optional<ScreenPoint> menuPoint_;
+    // Expires with the icon, so report() knows whether it still may touch it.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// True when an XEmbed tray host owns the tray selection of the screen.
+// A new icon on the host found now; null when the desktop has no tray.
+// `serial` tells apart the icons of one process.
+std::unique_ptr<TrayIcon> makeTrayIcon(int serial, TrayIcon::Operation operation);
+
+// True when some tray host would take an icon.
 bool trayHostPresent();
 
 }  // namespace kit::gtk

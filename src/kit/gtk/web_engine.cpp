@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "kit/gtk/web_sandbox.h"
 #include "settings/download.h"
 
 namespace kit::gtk {
@@ -27,6 +28,9 @@ WebEngine::WebEngine() {
     auto manager = GObjectPtr<WebKitWebsiteDataManager>::take(webkit_website_data_manager_new(
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
     context_ = GObjectPtr<WebKitWebContext>::take(webkit_web_context_new_with_website_data_manager(manager.get()));
+    // Pages come from the network: their process runs sandboxed wherever the
+    // sandbox can start (before the first web process, or never).
+    if (webSandboxUsable()) webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
 
     // Cookies go to the Netscape text file the program's own downloads read.
     const std::string cookies = settings::cookieFilePath();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "kit/gtk/device_shape.h"
 #include "kit/gtk/gtk_kit_impl.h"
 #include "kit/gtk/text.h"
 #include "kit/gtk/theme.h"
@@ -273,14 +274,20 @@ void Window::setBorder(int style) {
 }
 
 void Window::applyRoundCorners(int cornerWidth, int cornerHeight) {
+    // The shape acts on the X window, which exists once realized.
+    gtk_widget_realize(toplevel_.get());
+    const int scale = gtk_widget_get_scale_factor(toplevel_.get());
+    if (scale > 1) {
+        const auto rows = roundRectSpans(width() * scale, height() * scale, cornerWidth * scale, cornerHeight * scale);
+        if (shapeInDevicePixels(gtk_widget_get_window(toplevel_.get()), rows)) return;
+    }
     RegionPtr region(cairo_region_create());
     for (const Span& s : roundRectSpans(width(), height(), cornerWidth, cornerHeight)) {
         const cairo_rectangle_int_t row{s.left, s.y, s.right - s.left, 1};
         cairo_region_union_rectangle(region.get(), &row);
     }
-    // The shape acts on the X window, which exists once realized. GDK hands
-    // it to X only when it next paints the window, so ask for a paint.
-    gtk_widget_realize(toplevel_.get());
+    // GDK hands the shape to X only when it next paints the window, so ask
+    // for a paint.
     gtk_widget_shape_combine_region(toplevel_.get(), region.get());
     gtk_widget_queue_draw(toplevel_.get());
 }
@@ -289,8 +296,15 @@ void Window::setTrayIcon(const Bytes& iconFile) {
     if (!tray_) {
         GtkKit* kit = &kit_;
         const WindowId id = id_;
-        tray_ = std::make_unique<TrayIcon>(
-            [kit, id](int operation) { kit->dispatch({.kind = EventKind::Tray, .window = id, .operation = operation}); });
+        tray_ = makeTrayIcon(id, [kit, id](int operation) {
+            kit->dispatch({.kind = EventKind::Tray, .window = id, .operation = operation});
+        });
+        if (!tray_) {
+            // No tray on this desktop: the window keeps a taskbar button, or
+            // once minimised nothing could bring it back.
+            gtk_window_set_skip_taskbar_hint(GTK_WINDOW(toplevel_.get()), FALSE);
+            return;
+        }
     }
     tray_->setImage(picture::iconImage(iconFile));
 }
@@ -309,7 +323,11 @@ void Window::popupMenu(std::string_view item) {
     std::vector<MenuRecord> items = popupItems(menu_, item);
     if (items.empty()) return;
     popup_ = Menu::popup(items, reportMenuChoice());
-    popup_->showAtPointer();
+    // A tray host that names the place of its click is believed; otherwise
+    // the menu goes to the pointer.
+    const std::optional<ScreenPoint> at = tray_ ? tray_->menuPoint() : std::nullopt;
+    if (at) popup_->showAt(at->x, at->y);
+    else popup_->showAtPointer();
 }
 
 void Window::dragPressed(const std::string& control, const GdkEventButton* event) {

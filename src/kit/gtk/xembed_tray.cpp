@@ -1,4 +1,4 @@
-#include "kit/gtk/tray.h"
+#include "kit/gtk/xembed_tray.h"
 
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
@@ -13,15 +13,13 @@ G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
 namespace kit::gtk {
 
-TrayIcon::TrayIcon(Operation operation) : operation_(std::move(operation)) {}
-
-TrayIcon::~TrayIcon() {
+XEmbedTrayIcon::~XEmbedTrayIcon() {
     if (!icon_) return;
     g_signal_handlers_disconnect_by_data(icon_.get(), this);
     gtk_status_icon_set_visible(icon_.get(), FALSE);
 }
 
-void TrayIcon::setImage(const picture::Image& image) {
+void XEmbedTrayIcon::setImage(const picture::Image& image) {
     GObjectPtr<GdkPixbuf> pixbuf = pixbufFromImage(image);
     if (!pixbuf) {
         // No usable picture: a blank icon still holds the place.
@@ -41,33 +39,27 @@ void TrayIcon::setImage(const picture::Image& image) {
     g_signal_connect(icon_.get(), "popup-menu", G_CALLBACK(onPopupMenu), this);
 }
 
-void TrayIcon::report(int operation) const {
-    // The handler may remove this icon: call a copy.
-    const Operation operation_copy = operation_;
-    operation_copy(operation);
-}
-
-gboolean TrayIcon::onPress(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
+gboolean XEmbedTrayIcon::onPress(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
     if (event->button == GDK_BUTTON_PRIMARY && event->type == GDK_2BUTTON_PRESS) {
-        static_cast<TrayIcon*>(self)->report(2);
+        static_cast<XEmbedTrayIcon*>(self)->report(2);
     }
     // Presses raise nothing else; handling them here also keeps the status
     // icon from turning a right press into its own popup-menu signal.
     return TRUE;
 }
 
-gboolean TrayIcon::onRelease(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
-    if (event->button == GDK_BUTTON_PRIMARY) static_cast<TrayIcon*>(self)->report(1);
-    else if (event->button == GDK_BUTTON_SECONDARY) static_cast<TrayIcon*>(self)->report(3);
+gboolean XEmbedTrayIcon::onRelease(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
+    if (event->button == GDK_BUTTON_PRIMARY) static_cast<XEmbedTrayIcon*>(self)->report(1);
+    else if (event->button == GDK_BUTTON_SECONDARY) static_cast<XEmbedTrayIcon*>(self)->report(3);
     return TRUE;
 }
 
-void TrayIcon::onPopupMenu(GtkStatusIcon*, guint, guint, gpointer self) {
+void XEmbedTrayIcon::onPopupMenu(GtkStatusIcon*, guint, guint, gpointer self) {
     // Only the keyboard gets here (mouse presses are handled above).
-    static_cast<TrayIcon*>(self)->report(3);
+    static_cast<XEmbedTrayIcon*>(self)->report(3);
 }
 
-bool trayHostPresent() {
+bool xembedHostPresent() {
     GdkDisplay* display = gdk_display_get_default();
     if (!display || !GDK_IS_X11_DISPLAY(display)) return false;
     GdkScreen* screen = gdk_display_get_default_screen(display);

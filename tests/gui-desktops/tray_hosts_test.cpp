@@ -1,0 +1,173 @@
+// The portal's tray on a StatusNotifierItem host and on a desktop with no
+// tray. Which host runs is the session's choice (see CMakeLists.txt).
+#include <sstream>
+#include <thread>
+
+#include "portal_fixture.h"
+
+namespace portal_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Where the round button (超级按钮9) of the portal is, from its top-left.
+constexpr int kRoundButtonX = 966, kRoundButtonY = 24;
+
+class HostedPortal : public PortalTest {
+protected:
+    void SetUp() override {
+        serveDocument();
+        portal = start();
+        w = waitPortal(*portal);
+        // Settled: its pages asked for and the first paints done.
+        ASSERT_TRUE(waitServerSaw("/pages/home"));
+        std::this_thread::sleep_for(1s);
+    }
+    bool portalShown() { return !desktop::windows(portal->pid(), "MainWindow").empty(); }
+    void clickRoundButton() { desktop::click(w.x + kRoundButtonX, w.y + kRoundButtonY); }
+
+    desktop::Process* portal = nullptr;
+    Geometry w;
+};
+
+// --- StatusNotifierItem host (status-notifier-watcher + gtk-sni-tray) ---
+
+std::string registeredItems() {
+    return desktop::capture(
+        "gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher "
+        "--method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems");
+}
+
+class StatusNotifierTray : public HostedPortal {
+protected:
+    std::string itemName() const { return "org.kde.StatusNotifierItem-" + std::to_string(portal->pid()) + "-"; }
+    bool registered() { return registeredItems().find(itemName()) != std::string::npos; }
+    // The bar packs items from its end: ours, the only one, is the last square.
+    std::pair<int, int> iconCentre() {
+        const auto bars = desktop::capture("xdotool search --onlyvisible --class '^gtk-sni-tray-standalone$' "
+                                           "getwindowgeometry --shell %@ | grep -E '^(X|Y|WIDTH|HEIGHT)=' | "
+                                           "tail -4 | cut -d= -f2 | tr '\\n' ' '");
+        std::istringstream in(bars);
+        int x = 0, y = 0, width = 0, height = 0;
+        in >> x >> y >> width >> height;
+        return {x + width - height / 2, y + height / 2};
+    }
+    std::string property(const std::string& name) {
+        const std::string registeredNow = registeredItems();
+        const auto at = registeredNow.find(itemName());
+        const std::string bus = registeredNow.substr(at, registeredNow.find('\'', at) - at);
+        return desktop::capture("gdbus call --session --dest " + bus +
+                                " --object-path /StatusNotifierItem --method org.freedesktop.DBus.Properties.Get "
+                                "org.kde.StatusNotifierItem " + name);
+    }
+};
+
+TEST_F(StatusNotifierTray, RegistersAnItemThatDescribesItself) {
+    ASSERT_TRUE(desktop::waitFor([&] { return registered(); }, 10s)) << registeredItems();
+    const struct {
+        const char* name;
+        const char* expected;
+    } rows[] = {
+        {"Category", "'ApplicationStatus'"}, {"Id", "'lanque-portal'"}, {"Status", "'Active'"},
+        {"ItemIsMenu", "false"},             {"IconPixmap", "[(32, 32, [byte "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_NE(property(row.name).find(row.expected), std::string::npos) << property(row.name);
+    }
+    // Hiding and showing again never registers a second item.
+    clickRoundButton();
+    ASSERT_TRUE(desktop::waitFor([&] { return !portalShown(); }, 10s));
+    auto [ix, iy] = iconCentre();
+    desktop::click(ix, iy);
+    ASSERT_TRUE(desktop::waitWindow(portal->pid(), "MainWindow", 10s));
+    const std::string items = registeredItems();
+    EXPECT_EQ(items.find(itemName()), items.rfind(itemName())) << items;
+}
+
+TEST_F(StatusNotifierTray, HideShowAndExitThroughTheHost) {
+    ASSERT_TRUE(desktop::waitFor([&] { return registered(); }, 10s)) << "the portal's item did not register";
+    clickRoundButton();
+    ASSERT_TRUE(desktop::waitFor([&] { return !portalShown(); }, 10s)) << "the round button did not hide the portal";
+
+    auto [ix, iy] = iconCentre();
+    desktop::click(ix, iy);
+    auto shown = desktop::waitWindow(portal->pid(), "MainWindow", 10s);
+    ASSERT_TRUE(shown) << "a left click on the item did not bring the portal back";
+    EXPECT_EQ(shown->x, (desktop::screenWidth() - 998) / 2);
+    EXPECT_EQ(shown->y, (desktop::screenHeight() - 636) / 2);
+
+    // This host only ever shows an exported menu on a right click and never
+    // calls ContextMenu, which is what other hosts do for an item without
+    // one: call it as they do, with the click's place.
+    const int px = desktop::screenWidth() - 60, py = 200;
+    desktop::capture("xdotool mousemove --sync " + std::to_string(px) + " " + std::to_string(py));
+    const std::string registeredNow = registeredItems();
+    const auto at = registeredNow.find(itemName());
+    const std::string bus = registeredNow.substr(at, registeredNow.find('\'', at) - at);
+    desktop::capture("gdbus call --session --dest " + bus +
+                     " --object-path /StatusNotifierItem --method org.kde.StatusNotifierItem.ContextMenu " +
+                     std::to_string(px) + " " + std::to_string(py));
+    std::vector<Geometry> popup;
+    desktop::waitFor([&] {
+        popup.clear();
+        for (const Geometry& g : desktop::windows(portal->pid())) {
+            if (std::abs(g.x + g.width - (px - 5)) <= 2 && std::abs(g.y - (py - 5)) <= 2) popup.push_back(g);
+        }
+        return popup.size() == 1;
+    }, 10s);
+    ASSERT_EQ(popup.size(), 1u) << "the menu did not show right-aligned at x - 5, y - 5";
+    EXPECT_LT(popup[0].height, 40) << "more than the one item 退出";
+    desktop::click(popup[0].x + popup[0].width / 2, popup[0].y + popup[0].height / 2);
+    EXPECT_EQ(portal->waitExit(), 0);
+    EXPECT_TRUE(desktop::waitFor([&] { return !registered(); }, 5s)) << "the item stayed with the watcher";
+}
+
+// The process that owns the watcher's name on this session's bus.
+std::string watcherPid() {
+    const std::string reply = desktop::capture(
+        "gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
+        "--method org.freedesktop.DBus.GetConnectionUnixProcessID org.kde.StatusNotifierWatcher 2>/dev/null");
+    // The reply reads "(uint32 1234,)".
+    const auto space = reply.find(' ');
+    if (space == std::string::npos) return {};
+    return reply.substr(space + 1, reply.find_first_not_of("0123456789", space + 1) - space - 1);
+}
+
+TEST_F(StatusNotifierTray, RegistersAgainWhenTheWatcherRestarts) {
+    ASSERT_TRUE(desktop::waitFor([&] { return registered(); }, 10s));
+    const std::string first = watcherPid();
+    ASSERT_FALSE(first.empty());
+    desktop::capture("kill " + first);
+    ASSERT_TRUE(desktop::waitFor([&] { return watcherPid().empty(); }, 5s));
+    const std::string second =
+        desktop::capture("status-notifier-watcher >/dev/null 2>&1 </dev/null & echo $!");
+    EXPECT_TRUE(desktop::waitFor([&] { return registered(); }, 10s)) << "not registered with the new watcher";
+    desktop::capture("kill " + second);
+}
+
+// --- No tray host at all ---
+
+class NoTray : public HostedPortal {
+protected:
+    std::string wmProperty(const char* name) {
+        return desktop::capture("xprop -id " + std::to_string(w.id) + " " + name + " 2>/dev/null");
+    }
+};
+
+TEST_F(NoTray, TheRoundButtonMinimisesAndTheWindowComesBack) {
+    EXPECT_EQ(wmProperty("_NET_WM_STATE").find("SKIP_TASKBAR"), std::string::npos)
+        << "without a tray the portal needs its taskbar button";
+    clickRoundButton();
+    ASSERT_TRUE(desktop::waitFor([&] { return wmProperty("WM_STATE").find("Iconic") != std::string::npos; }, 10s))
+        << "the round button did not minimise the portal";
+    EXPECT_NE(wmProperty("_NET_WM_STATE").find("_NET_WM_STATE_HIDDEN"), std::string::npos);
+    EXPECT_TRUE(portal->running());
+
+    desktop::capture("xdotool windowactivate --sync " + std::to_string(w.id));
+    EXPECT_TRUE(desktop::waitFor([&] { return portalShown(); }, 10s)) << "the portal could not be restored";
+    EXPECT_EQ(wmProperty("WM_STATE").find("Iconic"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace portal_test
