@@ -160,7 +160,9 @@ void xdotool(const std::string& args) {
     capture("xdotool " + args + " >/dev/null 2>&1");
     std::this_thread::sleep_for(150ms);
 }
-std::string at(int x, int y) { return "mousemove --sync " + std::to_string(x) + " " + std::to_string(y); }
+// No --sync: it waits for a motion event that never comes when the pointer
+// already stands at the target.
+std::string at(int x, int y) { return "mousemove " + std::to_string(x) + " " + std::to_string(y); }
 }  // namespace
 
 void click(int x, int y, int button) { xdotool(at(x, y) + " click " + std::to_string(button)); }
