@@ -17,6 +17,21 @@ std::string wmState(unsigned long xid) { return runTool("xprop -id " + std::to_s
 bool iconic(unsigned long xid) { return wmState(xid).find("Iconic") != std::string::npos; }
 bool normal(unsigned long xid) { return wmState(xid).find("Normal") != std::string::npos; }
 
+// A pixel the window must show, relative to its top-left corner.
+struct Point {
+    const char* what;
+    int x, y;
+    Rgb expected;
+};
+
+template <typename Window>
+void expectPixels(const Screen& screen, const Window& w, std::initializer_list<Point> points) {
+    for (const Point& p : points) {
+        SCOPED_TRACE(p.what);
+        EXPECT_EQ(screen.at(w.x + p.x, w.y + p.y), p.expected) << describe(screen.at(w.x + p.x, w.y + p.y));
+    }
+}
+
 TEST_F(Windows, FirstLayoutRowIsOnTopWhereControlsOverlap) {
     const auto w = driver().openShown("stack");
     ASSERT_TRUE(w);
@@ -26,22 +41,15 @@ TEST_F(Windows, FirstLayoutRowIsOnTopWhereControlsOverlap) {
         << "the page never showed";
 
     const Screen screen = Screen::capture();
-    struct Point {
-        const char* what;
-        int x, y;
-        Rgb expected;
-    } const points[] = {
-        {"first label over the second", 90, 80, kRed},
-        {"label over a web view", 150, 120, kGreen},
-        {"later label over a web view", 220, 140, kYellow},
-        {"web view alone", 260, 170, kCyan},
-        {"transparent label shows the label beneath", 275, 55, kBlue},
-        {"window background", 5, 5, kGrey},
-    };
-    for (const Point& p : points) {
-        SCOPED_TRACE(p.what);
-        EXPECT_EQ(screen.at(w->x + p.x, w->y + p.y), p.expected) << describe(screen.at(w->x + p.x, w->y + p.y));
-    }
+    expectPixels(screen, *w,
+                 {
+                     {"first label over the second", 90, 80, kRed},
+                     {"label over a web view", 150, 120, kGreen},
+                     {"later label over a web view", 220, 140, kYellow},
+                     {"web view alone", 260, 170, kCyan},
+                     {"transparent label shows the label beneath", 275, 55, kBlue},
+                     {"window background", 5, 5, kGrey},
+                 });
     int textPixels = 0;
     for (int y = 20; y < 60; ++y) {
         for (int x = 200; x < 230; ++x) textPixels += screen.at(w->x + x, w->y + y).r > 200;
@@ -56,26 +64,18 @@ TEST_F(Windows, RoundCornersShowWhatLiesBehindOutsideTheShape) {
     driver().request("round shape", "ok round");
     ASSERT_TRUE(eventually([&] { return Screen::capture().at(w->x, w->y) == kMagenta; })) << "no shape applied";
 
-    const Screen screen = Screen::capture();
-    struct Point {
-        const char* what;
-        int x, y;
-        Rgb expected;
-    } const points[] = {
-        {"top-left corner", 0, 0, kMagenta},
-        {"top-right corner", 197, 0, kMagenta},
-        {"bottom-left corner", 0, 148, kMagenta},
-        {"inside the corner curve", 6, 6, kBrown},
-        {"middle of the top edge", 100, 0, kBrown},
-        {"middle of the left edge", 0, 75, kBrown},
-        {"column before the last", 198, 75, kBrown},
-        {"last column is outside", 199, 75, kMagenta},
-        {"last row is outside", 100, 149, kMagenta},
-    };
-    for (const Point& p : points) {
-        SCOPED_TRACE(p.what);
-        EXPECT_EQ(screen.at(w->x + p.x, w->y + p.y), p.expected) << describe(screen.at(w->x + p.x, w->y + p.y));
-    }
+    expectPixels(Screen::capture(), *w,
+                 {
+                     {"top-left corner", 0, 0, kMagenta},
+                     {"top-right corner", 197, 0, kMagenta},
+                     {"bottom-left corner", 0, 148, kMagenta},
+                     {"inside the corner curve", 6, 6, kBrown},
+                     {"middle of the top edge", 100, 0, kBrown},
+                     {"middle of the left edge", 0, 75, kBrown},
+                     {"column before the last", 198, 75, kBrown},
+                     {"last column is outside", 199, 75, kMagenta},
+                     {"last row is outside", 100, 149, kMagenta},
+                 });
 }
 
 TEST_F(Windows, RemovingTheBorderKeepsTheOuterRectangle) {
