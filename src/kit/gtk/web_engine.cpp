@@ -14,10 +14,21 @@ namespace {
 
 std::string userFolder(const char* base) { return std::string(base) + "/lanque-portal"; }
 
+gboolean redrawLater(gpointer view) {
+    gtk_widget_queue_draw(GTK_WIDGET(view));
+    return G_SOURCE_REMOVE;
+}
+
 // Drawn through GTK, a view whose page finished while the window was still
-// being shown sometimes keeps its first, empty paint; ask for one more.
+// being shown sometimes keeps its first, empty paint, and on a busy machine
+// its rendered page can arrive after the first extra paint; so ask again a
+// little later too. Each timeout holds its own reference to the view.
 void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-    if (event == WEBKIT_LOAD_FINISHED) gtk_widget_queue_draw(GTK_WIDGET(view));
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    gtk_widget_queue_draw(GTK_WIDGET(view));
+    for (guint delayMs : {300u, 1000u, 3000u}) {
+        g_timeout_add_full(G_PRIORITY_DEFAULT, delayMs, redrawLater, g_object_ref(view), g_object_unref);
+    }
 }
 
 }  // namespace
