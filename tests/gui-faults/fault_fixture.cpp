@@ -171,6 +171,9 @@ std::filesystem::path shortRuntimeFolder() {
 
 FaultTest::FaultTest()
     : stage{.server = server, .temp = temp, .home = home, .runtime = shortRuntimeFolder()} {
+    // The tray host drops the icons of the previous row's killed programs
+    // only after a moment; each row counts its own icon from an empty tray.
+    desktop::waitFor([] { return desktop::trayIcons().empty(); }, 15s);
     stage.env["XDG_RUNTIME_DIR"] = stage.runtime.string();
     for (const char* name : {"ad", "notice", "headline", "hall", "publish", "take", "buy", "tool", "shop", "title",
                              "home", "parcel", "gen"}) {
