@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "kit/address.h"
 #include "kit/gtk/rules.h"
 
 namespace kit::gtk {
@@ -96,7 +97,7 @@ TEST(Addresses, OnlyHttpAndHttpsGoToTheBrowser) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
-        EXPECT_EQ(isBrowserAddress(c.address), c.accepted);
+        EXPECT_EQ(kit::isWebAddress(c.address), c.accepted);
     }
 }
 

@@ -4,13 +4,13 @@
 
 #include <gtk/gtk.h>
 
+#include "kit/address.h"
 #include "kit/gtk/owners.h"
-#include "kit/gtk/rules.h"
 
 namespace kit::gtk {
 
 void openWithDefaultBrowser(const std::string& utf8Address) {
-    if (!isBrowserAddress(utf8Address)) return;
+    if (!kit::isWebAddress(utf8Address)) return;
     GError* error = nullptr;
     GObjectPtr<GAppLaunchContext> context;
     if (GdkDisplay* display = gdk_display_get_default()) {

@@ -80,11 +80,6 @@ std::string schemeOf(std::string_view address) {
 
 }  // namespace
 
-bool isBrowserAddress(std::string_view address) {
-    const std::string scheme = schemeOf(address);
-    return scheme == "http" || scheme == "https";
-}
-
 std::string viewAddress(std::string_view address) {
     const std::string scheme = schemeOf(address);
     if (scheme == "http" || scheme == "https" || scheme == "about") return std::string(address);

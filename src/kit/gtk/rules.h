@@ -31,9 +31,6 @@ struct Insets {
 bool hasCaption(int border, std::string_view title, bool controlBox);
 Insets frameInsets(int border, bool caption);
 
-// Only http and https addresses go to the user's browser (scheme letters in
-// any case).
-bool isBrowserAddress(std::string_view address);
 // What a web view is sent to: http, https and about addresses unchanged,
 // anything else (empty, file:, javascript:, data:, unknown schemes) a blank
 // page, since addresses come from a downloaded document.
