@@ -10,26 +10,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Where the round button (超级按钮9) of the portal is, from its top-left.
-constexpr int kRoundButtonX = 966, kRoundButtonY = 24;
-
-class HostedPortal : public PortalTest {
-protected:
-    void SetUp() override {
-        serveDocument();
-        portal = start();
-        w = waitPortal(*portal);
-        // Settled: its pages asked for and the first paints done.
-        ASSERT_TRUE(waitServerSaw("/pages/home"));
-        std::this_thread::sleep_for(1s);
-    }
-    bool portalShown() { return !desktop::windows(portal->pid(), "MainWindow").empty(); }
-    void clickRoundButton() { desktop::click(w.x + kRoundButtonX, w.y + kRoundButtonY); }
-
-    desktop::Process* portal = nullptr;
-    Geometry w;
-};
-
 // --- StatusNotifierItem host (status-notifier-watcher + gtk-sni-tray) ---
 
 std::string registeredItems() {
@@ -38,7 +18,7 @@ std::string registeredItems() {
         "--method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems");
 }
 
-class StatusNotifierTray : public HostedPortal {
+class StatusNotifierTray : public ShownPortalTest {
 protected:
     std::string itemName() const { return "org.kde.StatusNotifierItem-" + std::to_string(portal->pid()) + "-"; }
     bool registered() { return registeredItems().find(itemName()) != std::string::npos; }
@@ -148,7 +128,7 @@ TEST_F(StatusNotifierTray, RegistersAgainWhenTheWatcherRestarts) {
 
 // --- No tray host at all ---
 
-class NoTray : public HostedPortal {
+class NoTray : public ShownPortalTest {
 protected:
     std::string wmProperty(const char* name) {
         return desktop::capture("xprop -id " + std::to_string(w.id) + " " + name + " 2>/dev/null");

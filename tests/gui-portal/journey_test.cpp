@@ -9,15 +9,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class Journey : public PortalTest {
+class Journey : public ShownPortalTest {
 protected:
-    void SetUp() override {
-        serveDocument();
-        portal = start();
-        w = waitPortal(*portal);
-        ASSERT_TRUE(waitServerSaw("/pages/home"));
-        std::this_thread::sleep_for(1s);
-    }
     void clickButton(int k) {
         auto [x, y] = at(w, 281 + 66 * k, 138, 64, 28);
         desktop::click(x, y);
@@ -28,10 +21,6 @@ protected:
             return static_cast<std::size_t>(std::count(r.begin(), r.end(), address)) >= times;
         }, 10s);
     }
-    bool portalVisible() { return !desktop::windows(portal->pid(), "MainWindow").empty(); }
-
-    desktop::Process* portal = nullptr;
-    Geometry w;
 };
 
 TEST_F(Journey, EveryButtonDoesItsCommand) {
@@ -125,8 +114,8 @@ TEST_F(Journey, ParcelQueryWindowTwiceWithAChangedDocument) {
 }
 
 TEST_F(Journey, HideToTrayShowAgainAndExitFromTheMenu) {
-    desktop::click(w.x + 966, w.y + 24);  // the round button
-    ASSERT_TRUE(desktop::waitFor([&] { return !portalVisible(); }, 10s)) << "the round button did not hide the portal";
+    clickRoundButton();
+    ASSERT_TRUE(desktop::waitFor([&] { return !portalShown(); }, 10s)) << "the round button did not hide the portal";
     auto icons = desktop::trayIcons();
     ASSERT_EQ(icons.size(), 1u) << "expected exactly one tray icon";
     const Geometry icon = icons[0];

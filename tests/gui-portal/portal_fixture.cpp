@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <thread>
 
 namespace portal_test {
 
@@ -143,6 +144,14 @@ bool PortalTest::serverSaw(const std::string& path, std::size_t times) const {
 
 bool PortalTest::waitServerSaw(const std::string& path, std::size_t times) const {
     return desktop::waitFor([&] { return serverSaw(path, times); }, std::chrono::seconds(20));
+}
+
+void ShownPortalTest::SetUp() {
+    serveDocument();
+    portal = start();
+    w = waitPortal(*portal);
+    ASSERT_TRUE(waitServerSaw("/pages/home"));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
 }  // namespace portal_test

@@ -42,6 +42,19 @@ protected:
     std::filesystem::path home;
 };
 
+// A portal already up against the default document, its pages asked for and
+// its first paints done.
+class ShownPortalTest : public PortalTest {
+protected:
+    void SetUp() override;
+    bool portalShown() const { return !desktop::windows(portal->pid(), "MainWindow").empty(); }
+    // The round button (超级按钮9), whose disc shows at (966, 24) of the window.
+    void clickRoundButton() const { desktop::click(w.x + 966, w.y + 24); }
+
+    desktop::Process* portal = nullptr;
+    Geometry w;
+};
+
 // Centre of a control of the portal window, on screen.
 inline std::pair<int, int> at(const Geometry& w, int left, int top, int width, int height) {
     return {w.x + left + width / 2, w.y + top + height / 2};
