@@ -1,5 +1,6 @@
 // The portal's tray on a StatusNotifierItem host and on a desktop with no
 // tray. Which host runs is the session's choice (see CMakeLists.txt).
+#include <algorithm>
 #include <sstream>
 #include <thread>
 
@@ -32,13 +33,18 @@ protected:
         in >> x >> y >> width >> height;
         return {x + width - height / 2, y + height / 2};
     }
-    std::string property(const std::string& name) {
+    // Calls a method of the portal's item (or its menu) on the session bus.
+    std::string dbus(const std::string& object, const std::string& methodAndArguments) {
         const std::string registeredNow = registeredItems();
         const auto at = registeredNow.find(itemName());
+        if (at == std::string::npos) return {};
         const std::string bus = registeredNow.substr(at, registeredNow.find('\'', at) - at);
-        return desktop::capture("gdbus call --session --dest " + bus +
-                                " --object-path /StatusNotifierItem --method org.freedesktop.DBus.Properties.Get "
-                                "org.kde.StatusNotifierItem " + name);
+        return desktop::capture("gdbus call --session --dest " + bus + " --object-path " + object +
+                                " --method " + methodAndArguments);
+    }
+    std::string property(const std::string& name) {
+        return dbus("/StatusNotifierItem",
+                    "org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem " + name);
     }
 };
 
@@ -50,6 +56,7 @@ TEST_F(StatusNotifierTray, RegistersAnItemThatDescribesItself) {
     } rows[] = {
         {"Category", "'ApplicationStatus'"}, {"Id", "'lanque-portal'"}, {"Status", "'Active'"},
         {"ItemIsMenu", "false"},             {"IconPixmap", "[(32, 32, [byte "},
+        {"Menu", "objectpath '/MenuBar'"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -77,17 +84,44 @@ TEST_F(StatusNotifierTray, HideShowAndExitThroughTheHost) {
     EXPECT_EQ(shown->x, (desktop::screenWidth() - 998) / 2);
     EXPECT_EQ(shown->y, (desktop::screenHeight() - 636) / 2);
 
-    // This host only ever shows an exported menu on a right click and never
-    // calls ContextMenu, which is what other hosts do for an item without
-    // one: call it as they do, with the click's place.
+    // The host draws the menu itself, from the one the item exports.
+    const auto hostWindows = [] { return desktop::windowsOfClass("gtk-sni-tray-standalone"); };
+    const std::vector<Geometry> bars = hostWindows();
+    desktop::click(ix, iy, 3);
+    std::vector<Geometry> menus;
+    desktop::waitFor([&] {
+        menus.clear();
+        for (const Geometry& g : hostWindows()) {
+            if (std::none_of(bars.begin(), bars.end(), [&](const Geometry& bar) { return bar.id == g.id; })) {
+                menus.push_back(g);
+            }
+        }
+        return menus.size() == 1;
+    }, 10s);
+    ASSERT_EQ(menus.size(), 1u) << "a right click on the item showed no menu";
+    const Geometry popup = menus.front();
+    EXPECT_LT(popup.height, 40) << "more than the one item 退出";
+    desktop::click(popup.x + popup.width / 2, popup.y + popup.height / 2);
+    EXPECT_EQ(portal->waitExit(), 0) << "choosing 退出 in the host's menu did not end the program";
+    EXPECT_TRUE(desktop::waitFor([&] { return !registered(); }, 5s)) << "the item stayed with the watcher";
+}
+
+TEST_F(StatusNotifierTray, ExportsOnlyTheExitItem) {
+    ASSERT_TRUE(desktop::waitFor([&] { return registered(); }, 10s));
+    const std::string layout = dbus("/MenuBar", "com.canonical.dbusmenu.GetLayout 0 'int32 -1' '[]'");
+    const auto first = layout.find("'label': <'退出'>");
+    EXPECT_NE(first, std::string::npos) << layout;
+    EXPECT_EQ(layout.find("'label'", first + 1), std::string::npos) << "more items than 退出: " << layout;
+}
+
+// Hosts that leave the menu to the item call ContextMenu with the click's
+// place; our popup then opens right-aligned at x - 5, y - 5.
+TEST_F(StatusNotifierTray, ContextMenuPopsOurMenuAtTheHostsPoint) {
+    ASSERT_TRUE(desktop::waitFor([&] { return registered(); }, 10s));
     const int px = desktop::screenWidth() - 60, py = 200;
     desktop::capture("xdotool mousemove --sync " + std::to_string(px) + " " + std::to_string(py));
-    const std::string registeredNow = registeredItems();
-    const auto at = registeredNow.find(itemName());
-    const std::string bus = registeredNow.substr(at, registeredNow.find('\'', at) - at);
-    desktop::capture("gdbus call --session --dest " + bus +
-                     " --object-path /StatusNotifierItem --method org.kde.StatusNotifierItem.ContextMenu " +
-                     std::to_string(px) + " " + std::to_string(py));
+    dbus("/StatusNotifierItem",
+         "org.kde.StatusNotifierItem.ContextMenu " + std::to_string(px) + " " + std::to_string(py));
     std::vector<Geometry> popup;
     desktop::waitFor([&] {
         popup.clear();
@@ -100,7 +134,6 @@ TEST_F(StatusNotifierTray, HideShowAndExitThroughTheHost) {
     EXPECT_LT(popup[0].height, 40) << "more than the one item 退出";
     desktop::click(popup[0].x + popup[0].width / 2, popup[0].y + popup[0].height / 2);
     EXPECT_EQ(portal->waitExit(), 0);
-    EXPECT_TRUE(desktop::waitFor([&] { return !registered(); }, 5s)) << "the item stayed with the watcher";
 }
 
 // The process that owns the watcher's name on this session's bus.

@@ -148,6 +148,10 @@ std::optional<Geometry> waitWindow(int pid, const std::string& role, std::chrono
     return found;
 }
 
+std::vector<Geometry> windowsOfClass(const std::string& wmClass) {
+    return geometries("xdotool search --all --onlyvisible --class '^" + wmClass + "$'");
+}
+
 std::vector<Geometry> windowsNamed(const std::string& title) {
     return geometries("xdotool search --onlyvisible --name '^" + title + "$'");
 }

@@ -48,6 +48,8 @@ std::vector<Geometry> windows(int pid);
 std::vector<Geometry> windows(int pid, const std::string& role);
 std::optional<Geometry> window(int pid, const std::string& role);
 std::optional<Geometry> waitWindow(int pid, const std::string& role, std::chrono::milliseconds timeout = 30s);
+// Viewable windows, popups included, of another program's window class.
+std::vector<Geometry> windowsOfClass(const std::string& wmClass);
 // Windows titled exactly `title`.
 std::vector<Geometry> windowsNamed(const std::string& title);
 int screenWidth();

@@ -14,6 +14,7 @@ namespace {
 constexpr char kWatcherName[] = "org.kde.StatusNotifierWatcher";
 constexpr char kItemPath[] = "/StatusNotifierItem";
 constexpr char kItemInterface[] = "org.kde.StatusNotifierItem";
+constexpr char kMenuPath[] = "/MenuBar";
 constexpr int kBusTimeoutMs = 1000;
 constexpr int kRegisterRetries = 20;
 constexpr guint kRegisterRetryMs = 250;
@@ -34,6 +35,7 @@ constexpr char kItemXml[] = R"xml(<node>
     <property name="AttentionMovieName" type="s" access="read"/>
     <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
     <property name="ItemIsMenu" type="b" access="read"/>
+    <property name="Menu" type="o" access="read"/>
     <method name="ContextMenu"><arg type="i" direction="in"/><arg type="i" direction="in"/></method>
     <method name="Activate"><arg type="i" direction="in"/><arg type="i" direction="in"/></method>
     <method name="SecondaryActivate"><arg type="i" direction="in"/><arg type="i" direction="in"/></method>
@@ -147,6 +149,7 @@ SniTrayIcon::~SniTrayIcon() {
     retry_.reset();
     g_cancellable_cancel(pending_.get());
     if (watch_) g_bus_unwatch_name(watch_);
+    menu_.reset();
     if (object_) g_dbus_connection_unregister_object(bus_.get(), object_);
     // Giving up the name is what tells the watcher the item is gone.
     callSync(bus_.get(), "ReleaseName", g_variant_new("(s)", busName_.c_str()), G_VARIANT_TYPE("(u)"));
@@ -164,6 +167,13 @@ bool SniTrayIcon::exportItem() {
         g_error_free(error);
         return false;
     }
+    menu_ = std::make_unique<DbusMenu>(bus_.get(), kMenuPath, [this] {
+        // The window's right-click handler says what the menu holds.
+        collectingMenu_ = true;
+        if (!report(3)) return false;
+        collectingMenu_ = false;
+        return true;
+    });
     // Appears at once when a watcher runs, and again whenever one restarts.
     watch_ = g_bus_watch_name_on_connection(bus_.get(), kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                             onWatcherAppeared, nullptr, this, nullptr);
@@ -173,6 +183,12 @@ bool SniTrayIcon::exportItem() {
 void SniTrayIcon::setImage(const picture::Image& image) {
     pixmap_.reset(g_variant_ref_sink(pixmapsOf(image)));
     g_dbus_connection_emit_signal(bus_.get(), nullptr, kItemPath, kItemInterface, "NewIcon", nullptr, nullptr);
+}
+
+bool SniTrayIcon::takeMenu(const std::vector<MenuRecord>& items, MenuChosen chosen) {
+    if (!collectingMenu_) return false;
+    menu_->offer(items, std::move(chosen));
+    return true;
 }
 
 void SniTrayIcon::registerWithWatcher() {
@@ -238,6 +254,10 @@ GVariant* SniTrayIcon::property(const gchar* name) const {
     if (std::strcmp(name, "WindowId") == 0) return g_variant_new_int32(0);
     if (std::strcmp(name, "ToolTip") == 0) return g_variant_new("(s@a(iiay)ss)", "", emptyPixmaps(), "", "");
     if (std::strcmp(name, "ItemIsMenu") == 0) return g_variant_new_boolean(FALSE);
+    if (std::strcmp(name, "Menu") == 0) {
+        // A host is told there is no menu to fetch when ours could not be exported.
+        return g_variant_new_object_path(menu_ && menu_->exported() ? kMenuPath : "/NO_DBUSMENU");
+    }
     return nullptr;
 }
 

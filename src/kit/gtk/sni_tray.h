@@ -1,8 +1,9 @@
 // The tray icon as a StatusNotifierItem on the session bus: an object at
 // /StatusNotifierItem under a bus name of its own, registered with the
 // desktop's watcher and registered again whenever a new watcher appears.
-// The menu is our own popup, so the item has no Menu property: a host that
-// finds one asks it for an exported menu instead of calling ContextMenu.
+// Hosts that draw the menu themselves find it under the item's Menu
+// property: it holds what the window pops up on a right click (operation 3).
+// Hosts that call ContextMenu get our own popup at their point.
 #pragma once
 
 #include <gio/gio.h>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "kit/gtk/dbus_menu.h"
 #include "kit/gtk/owners.h"
 #include "kit/gtk/tray.h"
 
@@ -24,6 +26,7 @@ public:
     ~SniTrayIcon() override;
 
     void setImage(const picture::Image& image) override;
+    bool takeMenu(const std::vector<MenuRecord>& items, MenuChosen chosen) override;
 
 private:
     bool exportItem();
@@ -42,6 +45,8 @@ private:
     VariantPtr pixmap_;  // a(iiay)
     guint object_ = 0;
     guint watch_ = 0;
+    std::unique_ptr<DbusMenu> menu_;
+    bool collectingMenu_ = false;
     GObjectPtr<GCancellable> pending_;
     SourceId retry_;
     int retries_ = 0;

@@ -7,14 +7,16 @@
 
 namespace kit::gtk {
 
-void TrayIcon::report(int operation, std::optional<ScreenPoint> menuPoint) {
+bool TrayIcon::report(int operation, std::optional<ScreenPoint> menuPoint) {
     // The handler may remove this icon: call a copy, and forget the point
     // only while the icon still exists.
     const Operation operation_copy = operation_;
     const std::weak_ptr<bool> alive = alive_;
     menuPoint_ = menuPoint;
     operation_copy(operation);
-    if (!alive.expired()) menuPoint_.reset();
+    if (alive.expired()) return false;
+    menuPoint_.reset();
+    return true;
 }
 
 std::unique_ptr<TrayIcon> makeTrayIcon(int serial, TrayIcon::Operation operation) {

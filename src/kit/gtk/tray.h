@@ -6,7 +6,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "kit/layout.h"
 #include "kit/picture/picture.h"
 
 namespace kit::gtk {
@@ -33,8 +36,14 @@ public:
     // handled; otherwise the menu goes to the pointer.
     std::optional<ScreenPoint> menuPoint() const { return menuPoint_; }
 
+    using MenuChosen = std::function<void(const std::string& caption)>;
+    // A host that draws the menu itself takes the items the window would pop
+    // up; false: the window pops them up.
+    virtual bool takeMenu(const std::vector<MenuRecord>&, MenuChosen) { return false; }
+
 protected:
-    void report(int operation, std::optional<ScreenPoint> menuPoint = std::nullopt);
+    // False when handling the operation removed this icon.
+    bool report(int operation, std::optional<ScreenPoint> menuPoint = std::nullopt);
 
 private:
     Operation operation_;

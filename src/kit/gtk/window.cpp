@@ -322,6 +322,7 @@ Menu::Chosen Window::reportMenuChoice() const {
 void Window::popupMenu(std::string_view item) {
     std::vector<MenuRecord> items = popupItems(menu_, item);
     if (items.empty()) return;
+    if (tray_ && tray_->takeMenu(items, reportMenuChoice())) return;
     popup_ = Menu::popup(items, reportMenuChoice());
     // A tray host that names the place of its click is believed; otherwise
     // the menu goes to the pointer.
