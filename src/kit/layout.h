@@ -73,6 +73,8 @@ struct MenuRecord {
     bool hidden = false;
     bool disabled = false;
     bool checked = false;
+
+    bool operator==(const MenuRecord&) const = default;
 };
 
 struct WindowSettings {

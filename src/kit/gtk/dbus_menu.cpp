@@ -2,6 +2,8 @@
 
 #include "kit/gtk/dbus_menu.h"
 
+#include "kit/gtk/bus_object.h"
+
 #include <cstring>
 
 namespace kit::gtk {
@@ -45,12 +47,6 @@ constexpr char kMenuXml[] = R"xml(<node>
   </interface>
 </node>)xml";
 
-const GDBusInterfaceInfo* menuInterface() {
-    // Parsed once and never changed.
-    static GDBusNodeInfo* const node = g_dbus_node_info_new_for_xml(kMenuXml, nullptr);
-    return node ? g_dbus_node_info_lookup_interface(node, kMenuInterface) : nullptr;
-}
-
 // A lone underscore marks a mnemonic in these labels; ours are plain text.
 std::string menuLabel(std::string_view caption) {
     std::string label;
@@ -61,32 +57,14 @@ std::string menuLabel(std::string_view caption) {
     return label;
 }
 
-bool sameItems(const std::vector<MenuRecord>& a, const std::vector<MenuRecord>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i].caption != b[i].caption || a[i].disabled != b[i].disabled || a[i].checked != b[i].checked) {
-            return false;
-        }
-    }
-    return true;
-}
-
 GVariant* noChildren() { return g_variant_new_array(G_VARIANT_TYPE_VARIANT, nullptr, 0); }
 
 }  // namespace
 
 DbusMenu::DbusMenu(GDBusConnection* bus, const char* path, Refresh refresh)
     : bus_(GObjectPtr<GDBusConnection>::retain(bus)), path_(path), refresh_(std::move(refresh)) {
-    static const GDBusInterfaceVTable vtable{onMethodCall, onGetProperty, nullptr, {}};
-    const GDBusInterfaceInfo* info = menuInterface();
-    if (!info) return;
-    GError* error = nullptr;
-    object_ = g_dbus_connection_register_object(bus_.get(), path_.c_str(), const_cast<GDBusInterfaceInfo*>(info),
-                                                &vtable, this, nullptr, &error);
-    if (!object_) {
-        g_debug("cannot export the tray menu: %s", error->message);
-        g_error_free(error);
-    }
+    static const GDBusInterfaceVTable handlers{onMethodCall, onGetProperty, nullptr, {}};
+    object_ = exportBusObject(bus_.get(), path_.c_str(), kMenuXml, kMenuInterface, &handlers, this);
 }
 
 DbusMenu::~DbusMenu() {
@@ -103,7 +81,7 @@ DbusMenu::Refreshed DbusMenu::refresh() {
     const std::vector<MenuRecord> before = std::move(items_);
     items_.clear();
     if (refresh_ && !refresh_()) return Refreshed::Gone;
-    if (sameItems(before, items_)) return Refreshed::Same;
+    if (before == items_) return Refreshed::Same;
     ++revision_;
     return Refreshed::Changed;
 }

@@ -2,6 +2,8 @@
 
 #include "kit/gtk/sni_tray.h"
 
+#include "kit/gtk/bus_object.h"
+
 #include <unistd.h>
 
 #include <cstring>
@@ -48,12 +50,6 @@ constexpr char kItemXml[] = R"xml(<node>
     <signal name="NewStatus"><arg name="status" type="s"/></signal>
   </interface>
 </node>)xml";
-
-const GDBusInterfaceInfo* itemInterface() {
-    // Parsed once and never changed.
-    static GDBusNodeInfo* const node = g_dbus_node_info_new_for_xml(kItemXml, nullptr);
-    return node ? g_dbus_node_info_lookup_interface(node, kItemInterface) : nullptr;
-}
 
 GVariant* emptyPixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0); }
 
@@ -156,17 +152,9 @@ SniTrayIcon::~SniTrayIcon() {
 }
 
 bool SniTrayIcon::exportItem() {
-    static const GDBusInterfaceVTable vtable{onMethodCall, onGetProperty, nullptr, {}};
-    const GDBusInterfaceInfo* info = itemInterface();
-    if (!info) return false;
-    GError* error = nullptr;
-    object_ = g_dbus_connection_register_object(bus_.get(), kItemPath, const_cast<GDBusInterfaceInfo*>(info),
-                                                &vtable, this, nullptr, &error);
-    if (!object_) {
-        g_debug("cannot export the tray item: %s", error->message);
-        g_error_free(error);
-        return false;
-    }
+    static const GDBusInterfaceVTable handlers{onMethodCall, onGetProperty, nullptr, {}};
+    object_ = exportBusObject(bus_.get(), kItemPath, kItemXml, kItemInterface, &handlers, this);
+    if (!object_) return false;
     menu_ = std::make_unique<DbusMenu>(bus_.get(), kMenuPath, [this] {
         // The window's right-click handler says what the menu holds.
         collectingMenu_ = true;
