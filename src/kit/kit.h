@@ -22,6 +22,20 @@ using WindowId = int;                     // 0 is no window
 
 enum class EventKind { Created, Tray, LeftPressed, LeftReleased, Clicked, MenuSelected, TimerTick };
 
+// The short name tools print for a kind of event.
+constexpr std::string_view eventKindName(EventKind kind) {
+    switch (kind) {
+        case EventKind::Created: return "created";
+        case EventKind::Tray: return "tray";
+        case EventKind::LeftPressed: return "pressed";
+        case EventKind::LeftReleased: return "released";
+        case EventKind::Clicked: return "clicked";
+        case EventKind::MenuSelected: return "menu";
+        case EventKind::TimerTick: return "tick";
+    }
+    return "?";
+}
+
 // Key-state mask of mouse events.
 inline constexpr int kCtrl = 1, kShift = 2, kAlt = 4;
 

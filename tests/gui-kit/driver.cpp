@@ -170,19 +170,6 @@ std::map<std::string, kit::WindowLayout> layouts() {
     return all;
 }
 
-const char* kindName(kit::EventKind kind) {
-    switch (kind) {
-        case kit::EventKind::Created: return "created";
-        case kit::EventKind::Tray: return "tray";
-        case kit::EventKind::LeftPressed: return "pressed";
-        case kit::EventKind::LeftReleased: return "released";
-        case kit::EventKind::Clicked: return "clicked";
-        case kit::EventKind::MenuSelected: return "menu";
-        case kit::EventKind::TimerTick: return "tick";
-    }
-    return "?";
-}
-
 void say(const std::string& line) {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
@@ -345,9 +332,9 @@ private:
                                                    kit::EventKind::Clicked, kit::EventKind::TimerTick};
         kit::Bindings b;
         auto print = [window](const kit::Event& e) {
-            say("event " + window + " " + kindName(e.kind) + " " + (e.control.empty() ? "-" : e.control) + " " +
-                std::to_string(e.x) + " " + std::to_string(e.y) + " " + std::to_string(e.keys) + " " +
-                std::to_string(e.operation));
+            say("event " + window + " " + std::string(kit::eventKindName(e.kind)) + " " +
+                (e.control.empty() ? "-" : e.control) + " " + std::to_string(e.x) + " " + std::to_string(e.y) + " " +
+                std::to_string(e.keys) + " " + std::to_string(e.operation));
         };
         b.push_back({kit::EventKind::Created, "", [this, window, print](const kit::Event& e) {
                          ids_[window] = e.window;

@@ -163,15 +163,10 @@ constexpr std::string_view kDisabledPage = R"html(<!doctype html><meta charset="
 <body style="margin:0;font:13px sans-serif;background:#ffd">
 <p style="margin:10px">不可用的网页视图：显示页面但不接受输入。</p></body>)html";
 
-std::string eventName(kit::EventKind kind) {
-    static constexpr std::array<std::string_view, 7> names{"created", "tray", "pressed", "released",
-                                                           "clicked", "menu", "tick"};
-    return std::string(names[static_cast<std::size_t>(kind)]);
-}
-
 void printEvent(const kit::Event& e) {
-    std::printf("%s control=%s x=%d y=%d keys=%d operation=%d\n", eventName(e.kind).c_str(), e.control.c_str(), e.x,
-                e.y, e.keys, e.operation);
+    const std::string kind(kit::eventKindName(e.kind));
+    std::printf("%s control=%s x=%d y=%d keys=%d operation=%d\n", kind.c_str(), e.control.c_str(), e.x, e.y, e.keys,
+                e.operation);
     std::fflush(stdout);
 }
 
