@@ -9,8 +9,15 @@
 #include "kit/picture/picture.h"
 
 // A loader complaining means it was handed something we should have refused.
+// GLib's own fatal messages end in a breakpoint trap, which the fuzzer does
+// not catch; an abort makes it keep the input.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING));
+    g_log_set_default_handler(
+        [](const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
+            g_printerr("%s: %s\n", domain ? domain : "?", message);
+            if (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) std::abort();
+        },
+        nullptr);
     return 0;
 }
 
