@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include "kit/picture/picture.h"
@@ -142,6 +143,81 @@ TEST(PictureHostile, SizeBombsAreRefused) {
         EXPECT_TRUE(picture::decode(row.bytes).empty());
         EXPECT_TRUE(picture::iconImage(row.bytes).empty());
     }
+}
+
+// Decodes, counting what the loader complains about on the way.
+std::vector<picture::Frame> decodeCountingComplaints(const Bytes& bytes, int& complaints) {
+    complaints = 0;
+    const guint handler = g_log_set_handler(
+        "GdkPixbuf", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK),
+        [](const gchar*, GLogLevelFlags, const gchar*, gpointer count) { ++*static_cast<int*>(count); }, &complaints);
+    auto frames = picture::decode(bytes);
+    g_log_remove_handler("GdkPixbuf", handler);
+    return frames;
+}
+
+// Frames reaching past the screen that are cleared or restored afterwards:
+// the loader would write outside its canvas, or complain and paint memory it
+// never filled. The pictures keep the declared screen, and what is restored
+// or cleared on it is right.
+TEST(PictureHostile, FramesPastTheScreenAreClearedAndRestoredSafely) {
+    // manyFrameGif's frames paint their top-left pixel white. Each is a
+    // control block (flags at +3), then the image descriptor (left at +9, top
+    // at +11), 23 bytes in all.
+    constexpr std::size_t kSecond = 13 + 6 + 19 + 23, kThird = kSecond + 23;
+    constexpr std::uint8_t kClear = 2 << 2, kRestore = 3 << 2;
+    const Rgba white{255, 255, 255, 255}, none{0, 0, 0, 0};
+    struct Row {
+        const char* name;
+        void (*damage)(Bytes&);
+        Rgba lastAtOneOne;  // the last frame's pixel (1, 1)
+    };
+    const Row rows[] = {
+        {"restored, one pixel over the corner",
+         [](Bytes& b) { b[kSecond + 3] = kRestore; b[kSecond + 9] = b[kSecond + 11] = 1; }, none},
+        {"restored, wholly off the screen",
+         [](Bytes& b) { b[kSecond + 3] = kRestore; b[kSecond + 9] = b[kSecond + 11] = 9; }, none},
+        {"cleared, right of the screen", [](Bytes& b) { b[kSecond + 3] = kClear; b[kSecond + 9] = 5; }, none},
+        {"restoring carried on to a frame whose control block is empty",
+         [](Bytes& b) {
+             b[kSecond + 3] = kRestore;
+             b[kThird + 2] = 0;  // the loader then reads one more run of blocks, here empty
+             b[kThird + 9] = b[kThird + 11] = 1;
+         },
+         white},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Bytes gif = manyFrameGif(2, 2, 3, 2, 2);
+        row.damage(gif);
+        int complaints = 0;
+        const auto frames = decodeCountingComplaints(gif, complaints);
+        EXPECT_EQ(complaints, 0);
+        ASSERT_EQ(frames.size(), 3u);
+        expectWellFormed(frames);
+        for (const auto& frame : frames) {
+            EXPECT_EQ(frame.image.width, 2);
+            EXPECT_EQ(frame.image.height, 2);
+        }
+        EXPECT_EQ(pixel(frames[0].image, 0, 0), white);
+        EXPECT_EQ(pixel(frames[2].image, 1, 1), row.lastAtOneOne);
+    }
+}
+
+// The loader takes a control block's empty first block as its data and reads
+// one more run of blocks. Here that run hides a frame of height 0 from a
+// reader that stops at the empty block, while the loader finds it.
+TEST(PictureHostile, FramesAreFoundAsTheLoaderFindsThem) {
+    Bytes gif = manyFrameGif(2, 2, 1);
+    gif.pop_back();  // the trailer
+    gif.insert(gif.end(), {0x21, 0xF9, 0x00,  // control block, empty
+                           0x01, 0x21, 0x00,  // the run of blocks the loader reads on
+                           0x0F,              // a stray byte
+                           0x2C, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 2, 0x4C, 0x01, 0x00,  // 1 x 0 at (0, 0)
+                           0x00, 0x3B});
+    int complaints = 0;
+    EXPECT_TRUE(decodeCountingComplaints(gif, complaints).empty());
+    EXPECT_EQ(complaints, 0);
 }
 
 TEST(PictureHostile, EndlessAnimationStopsAtTheFrameCap) {

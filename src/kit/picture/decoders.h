@@ -44,8 +44,13 @@ std::optional<Image> decodeIconFile(Bytes bytes);
 std::optional<Image> decodeTrayIcon(Bytes bytes);
 
 // The part of a GIF that is worth decoding: the frame budget applied, ending
-// with a trailer. Empty when the block structure is broken or a frame is too
-// large.
-std::vector<std::uint8_t> trimGif(Bytes bytes, int& frameCount);
+// with a trailer, its screen grown to hold every frame. Empty bytes when the
+// block structure is broken or a frame, or the screen, is too large.
+struct TrimmedGif {
+    std::vector<std::uint8_t> bytes;
+    int frameCount = 0;
+    int width = 0, height = 0;  // the screen the file declares, to cut the frames back to
+};
+TrimmedGif trimGif(Bytes bytes);
 
 }  // namespace picture::detail

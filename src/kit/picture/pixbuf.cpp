@@ -92,6 +92,22 @@ std::optional<Image> toImage(GdkPixbuf* pixbuf) {
 }
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS  // the iterator still takes GTimeVal
+// Keeps the top-left width x height of a larger image.
+void cutTo(Image& image, int width, int height) {
+    if (image.width <= width && image.height <= height) return;
+    width = std::min(width, image.width);
+    height = std::min(height, image.height);
+    const std::size_t row = static_cast<std::size_t>(width) * 4, stride = static_cast<std::size_t>(image.width) * 4;
+    for (std::size_t y = 1; y < static_cast<std::size_t>(height); ++y) {
+        std::copy_n(image.rgba.begin() + static_cast<std::ptrdiff_t>(y * stride), row,
+                    image.rgba.begin() + static_cast<std::ptrdiff_t>(y * row));
+    }
+    image.rgba.resize(row * static_cast<std::size_t>(height));
+    image.rgba.shrink_to_fit();
+    image.width = width;
+    image.height = height;
+}
+
 GTimeVal atMs(long ms) {
     GTimeVal time;
     time.tv_sec = ms / 1000;
@@ -186,21 +202,22 @@ std::optional<Image> decodePngIconImage(Bytes bytes) {
 }
 
 std::vector<Frame> decodeGif(Bytes bytes) {
-    int frameCount = 0;
-    const std::vector<std::uint8_t> trimmed = trimGif(bytes, frameCount);
-    if (trimmed.empty()) return {};
-    auto loader = load(trimmed, loaderType(Format::Gif));
+    const TrimmedGif gif = trimGif(bytes);
+    if (gif.bytes.empty()) return {};
+    auto loader = load(gif.bytes, loaderType(Format::Gif));
     if (!loader) return {};
     GdkPixbufAnimation* animation = gdk_pixbuf_loader_get_animation(loader.get());
     if (!animation) return {};
-    if (frameCount == 1 || gdk_pixbuf_animation_is_static_image(animation)) {
+    std::vector<Frame> frames;
+    if (gif.frameCount == 1 || gdk_pixbuf_animation_is_static_image(animation)) {
         auto image = toImage(gdk_pixbuf_animation_get_static_image(animation));
         if (!image) return {};
-        std::vector<Frame> frames;
         frames.push_back({.image = std::move(*image), .delayMs = 0});
-        return frames;
+    } else {
+        frames = playThrough(animation, gif.frameCount);
     }
-    return playThrough(animation, frameCount);
+    for (Frame& frame : frames) cutTo(frame.image, gif.width, gif.height);
+    return frames;
 }
 
 }  // namespace picture::detail
