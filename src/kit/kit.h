@@ -90,7 +90,8 @@ public:
     virtual void navigate(ControlRef webView, const Text& address) = 0;
     virtual void refresh(ControlRef webView) = 0;
 
-    // http/https only; anything else is ignored.
+    // Web addresses only (kit/address.h: http, https, or no scheme, which
+    // goes as http); anything else is ignored.
     virtual void openInBrowser(const Text& address) = 0;
     virtual void showMessage(const Text& text, const Text& title) = 0;
 

@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(Desktop, OnlyWebAddressesReachTheDefaultBrowser) {
-    for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.test/", "", "example.test",
+    for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.test/", "", "mailto:a@example.test",
                                 "data:text/html,x"}) {
         driver().request(std::string("browser ") + refused, "ok browser");
     }
@@ -48,12 +48,15 @@ TEST_F(Desktop, OnlyWebAddressesReachTheDefaultBrowser) {
     ASSERT_TRUE(eventually([&] { return opened().size() >= 1; })) << "the handler never ran";
     driver().request("browser https://example.test/测试", "ok browser");
     ASSERT_TRUE(eventually([&] { return opened().size() >= 2; }));
+    driver().request("browser www.example.test/x", "ok browser");
+    ASSERT_TRUE(eventually([&] { return opened().size() >= 3; })) << "an address without a scheme was dropped";
     driver().sync();
     const std::vector<std::string> lines = opened();
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "HTTP://example.test/a?b=1&c=2") << "the address changed on the way";
     EXPECT_TRUE(lines[1] == "https://example.test/测试" || lines[1] == "https://example.test/%E6%B5%8B%E8%AF%95")
         << lines[1];
+    EXPECT_EQ(lines[2], "http://www.example.test/x");
 }
 
 TEST_F(Desktop, MessageBoxShowsTheTextsAndReturnsWhenDismissed) {

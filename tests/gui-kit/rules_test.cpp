@@ -85,40 +85,64 @@ TEST(Frame, InsetsByBorderStyleAndCaption) {
     }
 }
 
-TEST(Addresses, OnlyHttpAndHttpsGoToTheBrowser) {
+TEST(Addresses, WebAddressesGoOutAndSchemeLessOnesAsHttp) {
     struct Case {
         const char* address;
-        bool accepted;
+        const char* sent;  // empty: refused
     } const cases[] = {
-        {"http://example.test/", true},  {"HTTPS://example.test/a?b=c", true}, {"Http:relative", true},
-        {"", false},                     {"file:///etc/passwd", false},        {"javascript:alert(1)", false},
-        {"ftp://example.test/", false},  {"example.test", false},              {" http://x", false},
-        {"httpx://x", false},            {"mailto:a@b", false},                {":http", false},
+        {"http://example.test/", "http://example.test/"},
+        {"HTTPS://example.test/a?b=c", "HTTPS://example.test/a?b=c"},
+        {"Http:relative", "Http:relative"},
+        // No scheme: the system browser control read these as http.
+        {"www.example.test/x", "http://www.example.test/x"},
+        {"example.test", "http://example.test"},
+        {"127.0.0.1:18936/pages/a", "http://127.0.0.1:18936/pages/a"},
+        {"localhost:8080", "http://localhost:8080"},
+        {"shop.example.test:81?q=1", "http://shop.example.test:81?q=1"},
+        {"[::1]:80/x", "http://[::1]:80/x"},
+        {"例子.test/页", "http://例子.test/页"},
+        // Every other scheme, and what cannot start a host, stays refused.
+        {"", ""},
+        {"file:///etc/passwd", ""},
+        {"javascript:alert(1)", ""},
+        {"JavaScript:void(0)", ""},
+        {"data:text/html,x", ""},
+        {"ftp://example.test/", ""},
+        {"mailto:a@b", ""},
+        {"about:blank", ""},
+        {"httpx://x", ""},
+        {"lanque-internal://x", ""},
+        {" http://x", ""},
+        {":http", ""},
+        {"//example.test/x", ""},
+        {"/etc/passwd", ""},
+        {"./x", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
-        EXPECT_EQ(kit::isWebAddress(c.address), c.accepted);
+        EXPECT_EQ(kit::webAddress(c.address), c.sent);
+        EXPECT_EQ(kit::isWebAddress(c.address), *c.sent != '\0');
     }
 }
 
-TEST(Addresses, WebViewsGetWebAddressesUnchangedAndABlankPageOtherwise) {
+TEST(Addresses, WebViewsGetWebAddressesAndABlankPageOtherwise) {
     struct Case {
         const char* address;
         const char* shown;
     } const cases[] = {
         {"http://127.0.0.1:18936/ad.html", "http://127.0.0.1:18936/ad.html"},
         {"HTTPS://Example.test/Path#frag", "HTTPS://Example.test/Path#frag"},
+        {"www.example.test/x", "http://www.example.test/x"},
         {"about:blank", "about:blank"},
         {"", "about:blank"},
         {"file:///etc/passwd", "about:blank"},
         {"javascript:document.cookie", "about:blank"},
         {"data:text/html,<b>x</b>", "about:blank"},
         {"lanque-internal://x", "about:blank"},
-        {"www.example.test", "about:blank"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
-        EXPECT_EQ(viewAddress(c.address), c.shown);
+        EXPECT_EQ(kit::viewAddress(c.address), c.shown);
     }
 }
 

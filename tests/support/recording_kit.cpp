@@ -217,7 +217,8 @@ void RecordingKit::refresh(kit::ControlRef ref) {
 
 void RecordingKit::openInBrowser(const kit::Text& address) {
     // Mirrors the real kit: only web addresses leave the program.
-    if (kit::isWebAddress(address)) record("openInBrowser(" + address + ")");
+    const std::string web = kit::webAddress(address);
+    if (!web.empty()) record("openInBrowser(" + web + ")");
 }
 
 void RecordingKit::showMessage(const kit::Text& text, const kit::Text& title) {

@@ -9,8 +9,9 @@
 
 namespace kit::gtk {
 
-void openWithDefaultBrowser(const std::string& utf8Address) {
-    if (!kit::isWebAddress(utf8Address)) return;
+void openWithDefaultBrowser(const std::string& address) {
+    const std::string utf8Address = kit::webAddress(address);
+    if (utf8Address.empty()) return;
     GError* error = nullptr;
     GObjectPtr<GAppLaunchContext> context;
     if (GdkDisplay* display = gdk_display_get_default()) {

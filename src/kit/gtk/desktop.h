@@ -7,8 +7,9 @@
 namespace kit::gtk {
 
 // Through GIO's default handler for the address's scheme; no shell, no
-// command line. Anything but http and https is ignored; failures are too.
-void openWithDefaultBrowser(const std::string& utf8Address);
+// command line. Only web addresses go (kit::webAddress, so one without a
+// scheme goes as http); anything else is ignored, and failures are too.
+void openWithDefaultBrowser(const std::string& address);
 
 // Information icon, one OK button, modal to the program; returns when it is
 // dismissed.

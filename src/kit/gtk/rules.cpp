@@ -61,31 +61,6 @@ Insets frameInsets(int border, bool caption) {
     return {side, side + (caption && border != 0 ? f.caption : 0), side, side};
 }
 
-namespace {
-
-// The scheme of an address in lower case, empty when it has none.
-std::string schemeOf(std::string_view address) {
-    const auto colon = address.find(':');
-    if (colon == std::string_view::npos || colon == 0) return {};
-    std::string scheme;
-    for (std::size_t i = 0; i < colon; ++i) {
-        const unsigned char c = static_cast<unsigned char>(address[i]);
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        const bool other = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-        if (!letter && !(i > 0 && other)) return {};
-        scheme.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
-    }
-    return scheme;
-}
-
-}  // namespace
-
-std::string viewAddress(std::string_view address) {
-    const std::string scheme = schemeOf(address);
-    if (scheme == "http" || scheme == "https" || scheme == "about") return std::string(address);
-    return "about:blank";
-}
-
 int timerPeriod(int requestedMs) {
     if (requestedMs <= 0) return 0;
     return std::max(requestedMs, kMinTimerPeriodMs);

@@ -31,11 +31,6 @@ struct Insets {
 bool hasCaption(int border, std::string_view title, bool controlBox);
 Insets frameInsets(int border, bool caption);
 
-// What a web view is sent to: http, https and about addresses unchanged,
-// anything else (empty, file:, javascript:, data:, unknown schemes) a blank
-// page, since addresses come from a downloaded document.
-std::string viewAddress(std::string_view address);
-
 // The shortest timer period the kit runs; shorter positive periods become it.
 inline constexpr int kMinTimerPeriodMs = 10;
 // 0 for a stopped timer.

@@ -3,6 +3,7 @@
 // input.
 #include <webkit2/webkit2.h>
 
+#include "kit/address.h"
 #include "kit/gtk/control.h"
 #include "kit/gtk/gtk_kit_impl.h"
 #include "kit/gtk/rules.h"
@@ -23,7 +24,7 @@ public:
     }
 
     void navigate(const std::string& utf8) override {
-        webkit_web_view_load_uri(view(), viewAddress(utf8).c_str());
+        webkit_web_view_load_uri(view(), kit::viewAddress(utf8).c_str());
     }
     void refresh() override { webkit_web_view_reload(view()); }
     void loadHtml(const std::string& html) override { webkit_web_view_load_html(view(), html.c_str(), nullptr); }
