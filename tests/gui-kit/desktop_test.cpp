@@ -72,5 +72,44 @@ TEST_F(Desktop, MessageBoxShowsTheTextsAndReturnsWhenDismissed) {
     EXPECT_TRUE(driver().waitFor("ok message", from));
 }
 
+// A desktop with no icon themes installed; what else the system's data
+// folder holds (the file-type database, settings schemas) stays.
+class BareDesktop : public GuiTest {
+protected:
+    void prepare(std::map<std::string, std::string>& environment) override {
+        const std::filesystem::path data = home() / "data-without-icons";
+        std::filesystem::create_directories(data);
+        for (const char* kept : {"mime", "glib-2.0", "fonts"}) {
+            std::filesystem::create_directory_symlink(std::filesystem::path("/usr/share") / kept, data / kept);
+        }
+        environment["XDG_DATA_DIRS"] = data.string();
+    }
+};
+
+TEST_F(BareDesktop, MessageBoxDrawsItsOwnInformationIconWhenTheThemeHasNone) {
+    const std::size_t from = driver().lineCount();
+    driver().send("message 有一个程序在运行啦！");
+    std::string windowId;
+    ASSERT_TRUE(eventually([&] {
+        windowId = runTool("xdotool search --onlyvisible --name ^提示：$");
+        return !windowId.empty();
+    })) << "no message box titled 提示：";
+    windowId = windowId.substr(0, windowId.find('\n'));
+    std::this_thread::sleep_for(300ms);
+    const auto box = windowGeometry(std::stoul(windowId));
+    ASSERT_TRUE(box);
+    const Screen screen = Screen::capture();
+    int blue = 0;
+    for (int y = box->y; y < box->y + box->height; ++y) {
+        for (int x = box->x; x < box->x + box->width; ++x) {
+            const Rgb p = screen.at(x, y);
+            blue += p.b > 170 && p.r < 90 && p.g < 140;
+        }
+    }
+    EXPECT_GT(blue, 600) << "the drawn blue information sign is missing";
+    runTool("xdotool windowactivate --sync " + windowId + " key Return");
+    EXPECT_TRUE(driver().waitFor("ok message", from));
+}
+
 }  // namespace
 }  // namespace guitest

@@ -182,8 +182,11 @@ void drag(int fromX, int fromY, int toX, int toY) {
     xdotool("mouseup 1");
 }
 
-Screenshot::Screenshot() {
-    png_ = capture("import -window root png:- 2>/dev/null");
+Screenshot::Screenshot() : Screenshot(0) {}
+
+Screenshot::Screenshot(long window) {
+    const std::string id = window == 0 ? "root" : std::to_string(window);
+    png_ = capture("import -window " + id + " png:- 2>/dev/null");
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
     if (!loader) return;
     gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png_.data()), png_.size(), nullptr);

@@ -69,6 +69,7 @@ struct Rgb {
 class Screenshot {
 public:
     Screenshot();  // the whole screen, now
+    explicit Screenshot(long window);  // one window's contents, in its own coordinates
     Rgb pixel(int x, int y) const;
     void save(const std::filesystem::path& file) const;
 

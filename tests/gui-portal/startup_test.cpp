@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdlib>
 #include <csignal>
 #include <thread>
 #include <fstream>
@@ -74,6 +76,22 @@ TEST_F(Startup, ASecondCopyIsRefusedAndTheFirstGoesOn) {
     ASSERT_TRUE(desktop::waitFor([&] { return !(boxes = desktop::windowsNamed("提示：")).empty(); }, 30s))
         << "no message box titled 提示：";
     EXPECT_TRUE(desktop::windows(second->pid(), "MainWindow").empty()) << "the refused copy showed its window";
+    // The information icon, which GTK's message dialogs leave out: left of
+    // the text and above the button stands something far taller than a line.
+    std::this_thread::sleep_for(500ms);
+    const Geometry& box = boxes.front();
+    const desktop::Screenshot shot(box.id);
+    const desktop::Rgb background = shot.pixel(2, box.height / 2);
+    int rowsDrawn = 0;
+    for (int y = 0; y < box.height - 40; ++y) {
+        bool drawn = false;
+        for (int x = 0; x < box.width / 3 && !drawn; ++x) {
+            const desktop::Rgb p = shot.pixel(x, y);
+            drawn = std::abs(p.r - background.r) + std::abs(p.g - background.g) + std::abs(p.b - background.b) > 60;
+        }
+        rowsDrawn += drawn;
+    }
+    EXPECT_GE(rowsDrawn, 32) << "no information icon in the message box";
     desktop::key("Return");
     EXPECT_EQ(second->waitExit(), 0);
     EXPECT_TRUE(first->running());
