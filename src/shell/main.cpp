@@ -7,6 +7,7 @@
 
 #include "kit/gtk/gtk_kit.h"
 #include "settings/download.h"
+#include "shell/allocation_failure.h"
 #include "shell/app.h"
 #include "shell/fatal.h"
 #include "shell/program_paths.h"
@@ -23,6 +24,7 @@ gboolean onTerminate(gpointer data) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    shell::watchAllocations(nullptr);
     shell::ProgramPaths paths = shell::currentProgramPaths();
     if (!paths.folder.empty() && ::chdir(paths.folder.c_str()) != 0) {
         // Relative paths are never used; the folder is only the customary one.
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
     if (!kit::openDisplay(&argc, &argv)) shell::fatalError(nullptr, std::nullopt, "无法连接到显示器");
     std::unique_ptr<kit::Kit> kit = kit::makeGtkKit();
     if (!kit) shell::fatalError(nullptr, std::nullopt, "无法初始化窗口");
+    shell::watchAllocations(kit.get());
 
     shell::App app(*kit,
                    shell::Services{.download = settings::downloadBytes,
