@@ -21,6 +21,8 @@ import tempfile
 APP_ID = "io.github.lanque.Portal"
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 PROGRAMS = ("lanque-portal", "portal-demo-server", "portal-settings")
+# What the program's desktop shortcut starts: a link to the program beside it.
+LAUNCHER = "岚鹊软件启动"
 MAN_PAGES = tuple(f"{p}.1" for p in PROGRAMS)
 # The capitalisation checks cannot apply to Chinese texts.
 APPSTREAM_OVERRIDES = ("--override=summary-first-word-not-capitalized=pedantic,"
@@ -29,6 +31,7 @@ APPSTREAM_OVERRIDES = ("--override=summary-first-word-not-capitalized=pedantic,"
 
 def expected_files(source):
     files = {f"usr/bin/{p}": 0o755 for p in PROGRAMS}
+    files[f"usr/bin/{LAUNCHER}"] = 0o777  # a symbolic link
     site = os.path.join(source, "tools", "demo-server", "site")
     for folder, _, names in os.walk(site):
         for name in names:
@@ -83,6 +86,11 @@ def check_layout(c, root, source):
         c.check(False, f"not expected in the package: /{path}")
     for path in sorted(set(expected) & set(found)):
         c.check(found[path] == expected[path], f"/{path}: mode {found[path]:o}, expected {expected[path]:o}")
+
+    launcher = os.path.join(root, "usr/bin", LAUNCHER)
+    if os.path.lexists(launcher):
+        c.check(os.path.islink(launcher) and os.readlink(launcher) == "lanque-portal",
+                f"/usr/bin/{LAUNCHER} is not a relative link to lanque-portal")
 
     site = os.path.join(source, "tools", "demo-server", "site")
     for path in expected:
