@@ -45,7 +45,7 @@ struct Event {
     std::string control = {};  // control name, or menu caption; empty for window events
     int x = 0, y = 0;     // client coordinates of the control
     int keys = 0;         // kCtrl | kShift | kAlt
-    int operation = 0;    // tray: 1 left release, 2 left double-click, 3 right release / menu key
+    TrayEvent tray = TrayEvent::None;
 };
 
 using Handler = std::function<void(const Event&)>;
@@ -74,9 +74,10 @@ public:
     // Destroyed once the current handler has returned.
     virtual void destroyWindow(WindowId window) = 0;
     virtual void setVisible(WindowId window, bool visible) = 0;
-    // 0 normal, 1 restore and centre, 2 minimise, 3 maximise; remembered while hidden.
-    virtual void setWindowState(WindowId window, int state) = 0;
-    virtual void setBorder(WindowId window, int style) = 0;
+    // Acts while the window is visible; a hidden window only remembers it.
+    virtual void setWindowState(WindowId window, WindowState state) = 0;
+    // The outer rectangle keeps its place and size.
+    virtual void setBorder(WindowId window, Border border) = 0;
     virtual int windowWidth(WindowId window) = 0;
     virtual int windowHeight(WindowId window) = 0;
     virtual void applyRoundCorners(WindowId window, int cornerWidth, int cornerHeight) = 0;

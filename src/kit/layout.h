@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/codes.h"
+
 namespace kit {
 
 // 0x00BBGGRR; kSystemDefault asks for the desktop's own colour.
@@ -20,8 +22,6 @@ constexpr Colour rgb(unsigned r, unsigned g, unsigned b) { return (b << 16) | (g
 
 enum class ControlKind { Label, PictureBox, ProgressBar, Timer, TransparentLabel, Button, WebView };
 enum class Cursor { Arrow, Hand };
-enum class HAlign { Left, Centre, Right };
-enum class VAlign { Top, Centre, Bottom };
 
 struct Font {
     std::string_view face = {};  // empty: the desktop's default GUI font
@@ -49,7 +49,7 @@ struct ControlRecord {
     Font font = {};
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
-    int buttonStyle = 1;  // 0 flat with hover frame, 1 raised push button
+    ButtonStyle buttonStyle = ButtonStyle::Raised;
     // Progress bar.
     int minimum = 0, maximum = 100, position = 0;
     // Timer period in ms; 0 is stopped.
@@ -80,11 +80,11 @@ struct MenuRecord {
 struct WindowSettings {
     std::string_view name = {};  // identifies the window: opening it twice reuses it
     int left = 0, top = 0, width = 0, height = 0;  // outer rectangle
-    int border = 0;                                // 0..6
+    Border border = Border::None;
     std::string_view title = {};
     bool controlBox = false, minimiseBox = false, maximiseBox = false;
     Colour background = kSystemDefault;
-    int startPosition = 1;  // 0 stored place, 1 centred, 2 minimised, 3 maximised
+    StartPosition startPosition = StartPosition::Centred;
     bool movable = true;
     bool dragAnywhere = false;
     bool escCloses = false;

@@ -7,35 +7,36 @@
 
 #include "kit/gtk/gtk_kit.h"
 #include "settings/download.h"
-#include "shell/allocation_failure.h"
-#include "shell/app.h"
-#include "shell/fatal.h"
-#include "shell/program_paths.h"
+#include "program/allocation_failure.h"
+#include "program/app.h"
+#include "program/fatal.h"
+#include "program/program_paths.h"
+#include "shell/start.h"
 
 namespace {
 
 gboolean onTerminate(gpointer data) {
-    auto& app = *static_cast<shell::App*>(data);
+    auto& app = *static_cast<program::App*>(data);
     // An orderly end: the icon would otherwise stay behind in the tray.
     if (app.main != 0) app.kit.removeTrayIcon(app.main);
-    shell::endProgram(app, 0);
+    program::endProgram(app, 0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    shell::watchAllocations(nullptr);
-    shell::ProgramPaths paths = shell::currentProgramPaths();
+    program::watchAllocations(nullptr);
+    program::ProgramPaths paths = program::currentProgramPaths();
     if (!paths.folder.empty() && ::chdir(paths.folder.c_str()) != 0) {
         // Relative paths are never used; the folder is only the customary one.
     }
-    if (!kit::openDisplay(&argc, &argv)) shell::fatalError(nullptr, std::nullopt, "无法连接到显示器");
-    std::unique_ptr<kit::Kit> kit = kit::makeGtkKit();
-    if (!kit) shell::fatalError(nullptr, std::nullopt, "无法初始化窗口");
-    shell::watchAllocations(kit.get());
+    if (!kit::openDisplay(&argc, &argv)) program::fatalError(nullptr, std::nullopt, "无法连接到显示器");
+    std::unique_ptr<kit::Kit> kit = kit::makeGtkKit(settings::cookieFilePath());
+    if (!kit) program::fatalError(nullptr, std::nullopt, "无法初始化窗口");
+    program::watchAllocations(kit.get());
 
-    shell::App app(*kit,
-                   shell::Services{.download = settings::downloadBytes,
+    program::App app(*kit,
+                   program::Services{.download = settings::downloadBytes,
                                    .exitProcess = [](int code) { std::exit(code); }},
                    std::move(paths));
     g_unix_signal_add(SIGTERM, onTerminate, &app);

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "settings/remote_settings.h"
-#include "shell/app.h"
-#include "shell/tray.h"
+#include "program/app.h"
+#include "program/tray.h"
 #include "windows/main_window.h"
 #include "windows/parcel_query_window.h"
 
@@ -41,7 +41,7 @@ constexpr std::array kCommands{
 
 constexpr std::string_view kContentView = "超文本浏览框2";
 
-void run(shell::App& app, const Command& command, const kit::Event& e) {
+void run(program::App& app, const Command& command, const kit::Event& e) {
     switch (command.action) {
         case Action::Navigate:
             app.kit.navigate({e.window, kContentView}, app.settings.*command.field);
@@ -59,14 +59,14 @@ void run(shell::App& app, const Command& command, const kit::Event& e) {
             openParcelQueryWindow(app);
             break;
         case Action::HideToTray:
-            shell::hideToTray(app, e.window);
+            program::hideToTray(app, e.window);
             break;
     }
 }
 
 }  // namespace
 
-kit::Bindings mainCommandBindings(shell::App& app) {
+kit::Bindings mainCommandBindings(program::App& app) {
     kit::Bindings bindings;
     for (const Command& command : kCommands) {
         bindings.push_back({command.event, command.control,

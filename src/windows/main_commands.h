@@ -3,12 +3,12 @@
 
 #include "kit/kit.h"
 
-namespace shell {
+namespace program {
 struct App;
 }
 
 namespace windows {
 
-kit::Bindings mainCommandBindings(shell::App& app);
+kit::Bindings mainCommandBindings(program::App& app);
 
 }  // namespace windows

@@ -1,11 +1,11 @@
 #include "windows/main_window.h"
 
 #include "resources/resources.h"
-#include "settings/cp936.h"
+#include "kit/text.h"
 #include "settings/document.h"
 #include "settings/hosts.h"
-#include "shell/app.h"
-#include "shell/tray.h"
+#include "program/app.h"
+#include "program/tray.h"
 #include "windows/main_commands.h"
 
 namespace windows {
@@ -23,7 +23,7 @@ constexpr kit::Font kCaptionFont{.face = "微软雅黑", .pixelHeight = 16, .wei
 kit::ControlRecord commandButton(std::string_view name, int index, std::string_view caption) {
     // The eight task buttons stand in one row, 66 pixels apart.
     return {.kind = ControlKind::Button, .name = name, .left = 281 + 66 * index, .top = 138, .width = 64,
-            .height = 28, .tabStop = true, .text = caption, .buttonStyle = 1};
+            .height = 28, .tabStop = true, .text = caption, .buttonStyle = kit::ButtonStyle::Raised};
 }
 
 kit::ControlRecord caption(std::string_view name, int left, int width, Cursor cursor) {
@@ -53,9 +53,9 @@ kit::WindowLayout mainWindowLayout() {
     headlineView.disabled = true;
 
     return {
-        .window = {.name = "MainWindow", .left = 50, .top = 50, .width = 998, .height = 636, .border = 2,
+        .window = {.name = "MainWindow", .left = 50, .top = 50, .width = 998, .height = 636, .border = kit::Border::FixedDialog,
                    .title = "", .controlBox = false, .minimiseBox = false, .maximiseBox = false,
-                   .background = kBrown, .startPosition = 1, .movable = true, .dragAnywhere = true,
+                   .background = kBrown, .startPosition = kit::StartPosition::Centred, .movable = true, .dragAnywhere = true,
                    .escCloses = true, .showInTaskbar = true},
         // Stacking order: the first row is on top.
         .controls = {
@@ -63,7 +63,7 @@ kit::WindowLayout mainWindowLayout() {
              .cursor = Cursor::Hand, .background = kit::kSystemDefault, .displayMode = 0, .animate = true,
              .accessibleName = "在线客服"},
             {.kind = ControlKind::Button, .name = "超级按钮9", .left = 941, .top = -38, .width = 56, .height = 79,
-             .tabStop = true, .cursor = Cursor::Hand, .picture = "minimise.gif", .buttonStyle = 0,
+             .tabStop = true, .cursor = Cursor::Hand, .picture = "minimise.gif", .buttonStyle = kit::ButtonStyle::Flat,
              .accessibleName = "隐藏到托盘"},
             bar("标签6", 8, 48, 2, 800, kBrown),
             commandButton("超级按钮1", 0, "发布任务"),
@@ -105,7 +105,7 @@ std::string supportChatAddress() {
 
 namespace {
 
-void onCreated(shell::App& app, const kit::Event& e) {
+void onCreated(program::App& app, const kit::Event& e) {
     kit::Kit& k = app.kit;
     settings::RemoteSettings& s = app.settings;
     const kit::WindowId w = e.window;
@@ -125,26 +125,26 @@ void onCreated(shell::App& app, const kit::Event& e) {
     k.navigate({w, "超文本浏览框2"}, read("网页网址"));
 
     k.setVisible(app.splash, false);
-    k.setBorder(w, 0);
-    if (!shell::acquireInstanceLock(app)) {
-        k.showMessage(settings::utf8ToCp936("有一个程序在运行啦！"), settings::utf8ToCp936("提示："));
-        shell::endProgram(app, 0);
+    k.setBorder(w, kit::Border::None);
+    if (!program::acquireInstanceLock(app)) {
+        k.showMessage(kit::utf8ToCp936("有一个程序在运行啦！"), kit::utf8ToCp936("提示："));
+        program::endProgram(app, 0);
     }
     k.applyRoundCorners(w, 15, 15);
     k.setTrayIcon(w, resources::builtinBytes("program.ico"));
-    shell::ensureDesktopShortcut(app);
+    program::ensureDesktopShortcut(app);
 }
 
 }  // namespace
 
-kit::Bindings mainWindowBindings(shell::App& app) {
+kit::Bindings mainWindowBindings(program::App& app) {
     kit::Bindings bindings = mainCommandBindings(app);
     bindings.push_back({kit::EventKind::Created, "", [&app](const kit::Event& e) { onCreated(app, e); }});
-    for (kit::Binding& b : shell::trayBindings(app)) bindings.push_back(std::move(b));
+    for (kit::Binding& b : program::trayBindings(app)) bindings.push_back(std::move(b));
     return bindings;
 }
 
-void openMainWindow(shell::App& app) {
+void openMainWindow(program::App& app) {
     app.kit.openWindow(mainWindowLayout(), mainWindowBindings(app), true);
     app.main = 0;
 }

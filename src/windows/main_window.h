@@ -5,16 +5,16 @@
 
 #include "kit/kit.h"
 
-namespace shell {
+namespace program {
 struct App;
 }
 
 namespace windows {
 
 kit::WindowLayout mainWindowLayout();
-kit::Bindings mainWindowBindings(shell::App& app);
+kit::Bindings mainWindowBindings(program::App& app);
 // Opens the portal modally; returns when it has been destroyed.
-void openMainWindow(shell::App& app);
+void openMainWindow(program::App& app);
 
 // Addresses built from the build settings.
 std::string consultationPictureAddress();

@@ -1,7 +1,7 @@
 #include "windows/parcel_query_window.h"
 
 #include "settings/document.h"
-#include "shell/app.h"
+#include "program/app.h"
 
 namespace windows {
 
@@ -11,8 +11,8 @@ kit::WindowLayout parcelQueryWindowLayout() {
     constexpr kit::Colour kWhite = kit::rgb(255, 255, 255);
     return {
         .window = {.name = "ParcelQueryWindow", .left = 50, .top = 50, .width = 575, .height = 437,
-                   .border = 0, .title = "快件查询", .controlBox = true, .minimiseBox = false,
-                   .maximiseBox = false, .background = kit::rgb(132, 102, 71), .startPosition = 1,
+                   .border = kit::Border::None, .title = "快件查询", .controlBox = true, .minimiseBox = false,
+                   .maximiseBox = false, .background = kit::rgb(132, 102, 71), .startPosition = kit::StartPosition::Centred,
                    .movable = true, .dragAnywhere = true, .escCloses = true, .showInTaskbar = true},
         // Stacking order: the first row is on top; the web view reaches below
         // the bottom edge, covered there by 标签1.
@@ -20,7 +20,7 @@ kit::WindowLayout parcelQueryWindowLayout() {
             {.kind = ControlKind::Label, .name = "标签2", .left = 0, .top = 32, .width = 6, .height = 408,
              .background = kit::rgb(132, 101, 71)},
             {.kind = ControlKind::Button, .name = "超级按钮2", .left = 540, .top = 7, .width = 24, .height = 24,
-             .tabStop = true, .text = "X", .buttonStyle = 1},
+             .tabStop = true, .text = "X", .buttonStyle = kit::ButtonStyle::Raised},
             {.kind = ControlKind::TransparentLabel, .name = "透明标签1", .left = 8, .top = 0, .width = 100,
              .height = 40, .text = "快件查询工具", .textColour = kWhite,
              .font = {.face = "微软雅黑", .pixelHeight = 16, .weight = 400}, .hAlign = kit::HAlign::Left,
@@ -28,7 +28,7 @@ kit::WindowLayout parcelQueryWindowLayout() {
             {.kind = ControlKind::Label, .name = "标签1", .left = 3, .top = 415, .width = 580, .height = 48,
              .background = kit::rgb(132, 101, 70)},
             {.kind = ControlKind::Button, .name = "超级按钮1", .left = 443, .top = 39, .width = 100, .height = 35,
-             .tabStop = true, .text = "下载单号生成器", .buttonStyle = 1},
+             .tabStop = true, .text = "下载单号生成器", .buttonStyle = kit::ButtonStyle::Raised},
             {.kind = ControlKind::WebView, .name = "超文本浏览框1", .left = 0, .top = 37, .width = 568,
              .height = 448, .tabStop = true},
         },
@@ -38,7 +38,7 @@ kit::WindowLayout parcelQueryWindowLayout() {
 
 namespace {
 
-void onCreated(shell::App& app, const kit::Event& e) {
+void onCreated(program::App& app, const kit::Event& e) {
     const std::string document = settings::fetchSettingsDocument(app.services.download);
     app.kit.navigate({e.window, "超文本浏览框1"}, settings::readInto(app.settings, document, "快递查询网址"));
     settings::readInto(app.settings, document, "单号生成器");
@@ -47,7 +47,7 @@ void onCreated(shell::App& app, const kit::Event& e) {
 
 }  // namespace
 
-kit::Bindings parcelQueryWindowBindings(shell::App& app) {
+kit::Bindings parcelQueryWindowBindings(program::App& app) {
     return {
         {kit::EventKind::Created, "", [&app](const kit::Event& e) { onCreated(app, e); }},
         {kit::EventKind::Clicked, "超级按钮1",
@@ -56,7 +56,7 @@ kit::Bindings parcelQueryWindowBindings(shell::App& app) {
     };
 }
 
-void openParcelQueryWindow(shell::App& app) {
+void openParcelQueryWindow(program::App& app) {
     app.kit.openWindow(parcelQueryWindowLayout(), parcelQueryWindowBindings(app), true);
 }
 

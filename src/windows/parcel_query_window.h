@@ -3,16 +3,16 @@
 
 #include "kit/kit.h"
 
-namespace shell {
+namespace program {
 struct App;
 }
 
 namespace windows {
 
 kit::WindowLayout parcelQueryWindowLayout();
-kit::Bindings parcelQueryWindowBindings(shell::App& app);
+kit::Bindings parcelQueryWindowBindings(program::App& app);
 // Modal; returns when the window has been destroyed (at once when it is
 // already open, after bringing it forward).
-void openParcelQueryWindow(shell::App& app);
+void openParcelQueryWindow(program::App& app);
 
 }  // namespace windows

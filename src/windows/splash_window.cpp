@@ -1,6 +1,6 @@
 #include "windows/splash_window.h"
 
-#include "shell/app.h"
+#include "program/app.h"
 #include "windows/main_window.h"
 
 namespace windows {
@@ -10,8 +10,8 @@ using kit::ControlKind;
 kit::WindowLayout splashWindowLayout() {
     return {
         .window = {.name = "SplashWindow", .left = 50, .top = 50, .width = 203, .height = 14,
-                   .border = 2, .title = "", .controlBox = false, .background = kit::kSystemDefault,
-                   .startPosition = 1, .movable = true, .dragAnywhere = false, .escCloses = true,
+                   .border = kit::Border::FixedDialog, .title = "", .controlBox = false, .background = kit::kSystemDefault,
+                   .startPosition = kit::StartPosition::Centred, .movable = true, .dragAnywhere = false, .escCloses = true,
                    .showInTaskbar = true},
         .controls = {
             {.kind = ControlKind::ProgressBar, .name = "进度条1", .left = 0, .top = 0, .width = 196, .height = 8,
@@ -25,11 +25,11 @@ kit::WindowLayout splashWindowLayout() {
 
 namespace {
 
-void onCreated(shell::App& app, const kit::Event& e) {
+void onCreated(program::App& app, const kit::Event& e) {
     app.kit.setTimerPeriod({e.window, "时钟1"}, 6);
 }
 
-void onTimerTick(shell::App& app, const kit::Event& e) {
+void onTimerTick(program::App& app, const kit::Event& e) {
     const kit::ControlRef bar{e.window, "进度条1"};
     bool handedOver = false;
     if (app.kit.progressPosition(bar) == app.kit.progressMaximum(bar)) {
@@ -42,12 +42,12 @@ void onTimerTick(shell::App& app, const kit::Event& e) {
     // The portal is gone without the exit command (Esc closed it). The splash
     // strip is hidden and holds the main loop open, so without this the
     // process would linger invisibly and keep refusing every later start.
-    if (handedOver) shell::endProgram(app, 0);
+    if (handedOver) program::endProgram(app, 0);
 }
 
 }  // namespace
 
-kit::Bindings splashWindowBindings(shell::App& app) {
+kit::Bindings splashWindowBindings(program::App& app) {
     return {
         {kit::EventKind::Created, "", [&app](const kit::Event& e) { onCreated(app, e); }},
         {kit::EventKind::TimerTick, "时钟1", [&app](const kit::Event& e) { onTimerTick(app, e); }},

@@ -3,13 +3,13 @@
 
 #include "kit/kit.h"
 
-namespace shell {
+namespace program {
 struct App;
 }
 
 namespace windows {
 
 kit::WindowLayout splashWindowLayout();
-kit::Bindings splashWindowBindings(shell::App& app);
+kit::Bindings splashWindowBindings(program::App& app);
 
 }  // namespace windows

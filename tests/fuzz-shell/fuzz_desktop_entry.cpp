@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/desktop_shortcut.h"
+#include "program/desktop_shortcut.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ std::string unquoteArgument(const std::string& exec) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path(reinterpret_cast<const char*>(data), size);
     if (path.find('\0') != std::string::npos) return 0;  // no file name holds one
-    const std::string value = shell::quoteExecArgument(path);
+    const std::string value = program::quoteExecArgument(path);
     if (value.find('\n') != std::string::npos || value.find('\r') != std::string::npos) std::abort();
     if (unquoteArgument(unescapeValue(value)) != path) std::abort();
     return 0;

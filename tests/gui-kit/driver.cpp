@@ -38,8 +38,9 @@
 
 #include "kit/gtk/extras.h"
 #include "kit/gtk/gtk_kit.h"
+#include "kit/text.h"
 #include "resources/resources.h"
-#include "settings/cp936.h"
+#include "settings/download.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ ControlRecord label(std::string_view name, int left, int top, int width, int hei
 
 ControlRecord button(std::string_view name, int left, int top, int width, int height) {
     return {.kind = ControlKind::Button, .name = name, .left = left, .top = top, .width = width, .height = height,
-            .tabStop = true, .text = name, .buttonStyle = 1};
+            .tabStop = true, .text = name, .buttonStyle = kit::ButtonStyle::Raised};
 }
 
 ControlRecord webView(std::string_view name, int left, int top, int width, int height) {
@@ -67,8 +68,8 @@ ControlRecord webView(std::string_view name, int left, int top, int width, int h
 }
 
 kit::WindowSettings window(std::string_view name, int width, int height, kit::Colour background) {
-    return {.name = name, .width = width, .height = height, .border = 0, .background = background,
-            .startPosition = 1};
+    return {.name = name, .width = width, .height = height, .border = kit::Border::None, .background = background,
+            .startPosition = kit::StartPosition::Centred};
 }
 
 // The windows the tests open, by name.
@@ -78,7 +79,7 @@ std::map<std::string, kit::WindowLayout> layouts() {
     // Covers the screen in one colour, so what shows through a shaped
     // window is known.
     all["backdrop"] = {.window = window("backdrop", 1280, 800, kMagenta)};
-    all["backdrop"].window.startPosition = 0;
+    all["backdrop"].window.startPosition = kit::StartPosition::Stored;
 
     // Overlapping controls; first row on top.
     all["stack"] = {.window = window("stack", 300, 200, kGrey),
@@ -94,8 +95,8 @@ std::map<std::string, kit::WindowLayout> layouts() {
                     }};
 
     // A framed strip with a progress bar filling its client area.
-    all["strip"] = {.window = {.name = "strip", .width = 203, .height = 14, .border = 2,
-                               .background = kit::kSystemDefault, .startPosition = 1, .escCloses = true},
+    all["strip"] = {.window = {.name = "strip", .width = 203, .height = 14, .border = kit::Border::FixedDialog,
+                               .background = kit::kSystemDefault, .startPosition = kit::StartPosition::Centred, .escCloses = true},
                     .controls = {{.kind = ControlKind::ProgressBar, .name = "bar", .width = 196, .height = 8,
                                   .minimum = 0, .maximum = 100},
                                  {.kind = ControlKind::Timer, .name = "clock"}}};
@@ -153,7 +154,7 @@ std::map<std::string, kit::WindowLayout> layouts() {
                      .controls = {
                          button("确定", 10, 10, 80, 30),
                          {.kind = ControlKind::Button, .name = "round", .left = 100, .top = 10, .width = 56,
-                          .height = 79, .cursor = kit::Cursor::Hand, .picture = "minimise.gif", .buttonStyle = 0,
+                          .height = 79, .cursor = kit::Cursor::Hand, .picture = "minimise.gif", .buttonStyle = kit::ButtonStyle::Flat,
                           .accessibleName = "隐藏到托盘"},
                          {.kind = ControlKind::PictureBox, .name = "chat", .left = 10, .top = 100, .width = 83,
                           .height = 30, .cursor = kit::Cursor::Hand, .accessibleName = "在线客服"},
@@ -234,8 +235,8 @@ public:
         else if (verb == "untray") kit_.removeTrayIcon(w);
         else if (verb == "popup") kit_.popupTrayMenu(w, "文件");
         else if (verb == "visible") kit_.setVisible(w, rest() == "1");
-        else if (verb == "state") kit_.setWindowState(w, std::stoi(rest()));
-        else if (verb == "border") kit_.setBorder(w, std::stoi(rest()));
+        else if (verb == "state") kit_.setWindowState(w, static_cast<kit::WindowState>(std::stoi(rest())));
+        else if (verb == "border") kit_.setBorder(w, static_cast<kit::Border>(std::stoi(rest())));
         else if (verb == "size") {
             return say("size " + name + " " + std::to_string(kit_.windowWidth(w)) + " " +
                        std::to_string(kit_.windowHeight(w)));
@@ -252,13 +253,13 @@ public:
             kit_.setTimerPeriod({w, control}, std::stoi(rest()));
         } else if (verb == "text") {
             in >> control;
-            kit_.setText({w, control}, settings::utf8ToCp936(rest()));
+            kit_.setText({w, control}, kit::utf8ToCp936(rest()));
         } else if (verb == "picture") {
             in >> control;
             kit_.setPicture({w, control}, readFile(rest()));
         } else if (verb == "navigate") {
             in >> control;
-            kit_.navigate({w, control}, settings::utf8ToCp936(rest()));
+            kit_.navigate({w, control}, kit::utf8ToCp936(rest()));
         } else if (verb == "html") {
             in >> control;
             kit::gtk::loadHtml(kit_, {w, control}, rest());
@@ -281,9 +282,9 @@ public:
         } else if (verb == "loaded") {
             return waitLoaded(name, w);
         } else if (verb == "browser") {
-            kit_.openInBrowser(settings::utf8ToCp936(name + (in.eof() ? "" : " " + rest())));
+            kit_.openInBrowser(kit::utf8ToCp936(name + (in.eof() ? "" : " " + rest())));
         } else if (verb == "message") {
-            kit_.showMessage(settings::utf8ToCp936(name + (in.eof() ? "" : " " + rest())), settings::utf8ToCp936("提示："));
+            kit_.showMessage(kit::utf8ToCp936(name + (in.eof() ? "" : " " + rest())), kit::utf8ToCp936("提示："));
         } else if (verb == "a11y") {
             in >> control;
             GtkWidget* widget = widgetByName(GTK_WIDGET(toplevelByRole(name)), control);
@@ -334,7 +335,7 @@ private:
         auto print = [window](const kit::Event& e) {
             say("event " + window + " " + std::string(kit::eventKindName(e.kind)) + " " +
                 (e.control.empty() ? "-" : e.control) + " " + std::to_string(e.x) + " " + std::to_string(e.y) + " " +
-                std::to_string(e.keys) + " " + std::to_string(e.operation));
+                std::to_string(e.keys) + " " + std::to_string(static_cast<int>(e.tray)));
         };
         b.push_back({kit::EventKind::Created, "", [this, window, print](const kit::Event& e) {
                          ids_[window] = e.window;
@@ -342,7 +343,7 @@ private:
                      }});
         b.push_back({kit::EventKind::Tray, "", [this, print](const kit::Event& e) {
                          print(e);
-                         if (e.operation == 3) kit_.popupTrayMenu(e.window, "文件");
+                         if (e.tray == kit::TrayEvent::RightRelease) kit_.popupTrayMenu(e.window, "文件");
                      }});
         for (const kit::MenuRecord& item : layouts_[window].menu) {
             b.push_back({kit::EventKind::MenuSelected, item.caption, print});
@@ -514,7 +515,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gui-kit-driver: no display\n");
         return 1;
     }
-    std::unique_ptr<kit::Kit> kit = kit::makeGtkKit();
+    std::unique_ptr<kit::Kit> kit = kit::makeGtkKit(settings::cookieFilePath());
     Driver driver(*kit);
     Input input{&driver};
     GIOChannel* channel = g_io_channel_unix_new(0);

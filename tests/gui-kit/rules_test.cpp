@@ -81,7 +81,8 @@ TEST(Frame, InsetsByBorderStyleAndCaption) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(frameInsets(c.border, hasCaption(c.border, c.title, c.controlBox)), c.insets);
+        const auto border = static_cast<kit::Border>(c.border);  // the layouts' numbers
+        EXPECT_EQ(frameInsets(border, hasCaption(border, c.title, c.controlBox)), c.insets);
     }
 }
 

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "extract_reference.h"
-#include "settings/cp936.h"
+#include "kit/text.h"
 
 namespace {
 
 using settings::extractBetween;
 
-std::string gbk(std::string_view utf8) { return settings::utf8ToCp936(utf8); }
+std::string gbk(std::string_view utf8) { return kit::utf8ToCp936(utf8); }
 
 struct Case {
     const char* name;

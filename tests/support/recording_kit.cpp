@@ -78,8 +78,8 @@ void RecordingKit::raise(kit::Event event) {
     if (handlerDepth_ == 0) destroyPending();
 }
 
-void RecordingKit::raise(kit::WindowId window, kit::EventKind kind, std::string control, int operation) {
-    raise(kit::Event{.kind = kind, .window = window, .control = std::move(control), .operation = operation});
+void RecordingKit::raise(kit::WindowId window, kit::EventKind kind, std::string control, kit::TrayEvent tray) {
+    raise(kit::Event{.kind = kind, .window = window, .control = std::move(control), .tray = tray});
 }
 
 void RecordingKit::destroyPending() {
@@ -143,19 +143,19 @@ void RecordingKit::setVisible(kit::WindowId id, bool visible) {
     record("setVisible(" + std::string(w->layout.window.name) + ", " + (visible ? "true" : "false") + ")");
 }
 
-void RecordingKit::setWindowState(kit::WindowId id, int state) {
+void RecordingKit::setWindowState(kit::WindowId id, kit::WindowState state) {
     WindowState* w = window(id);
     if (!w) return;
     // Centring restores; the state of a hidden window is only remembered.
-    w->state = state == 1 ? 0 : state;
-    record("setWindowState(" + std::string(w->layout.window.name) + ", " + std::to_string(state) + ")");
+    w->state = state == kit::WindowState::Centre ? kit::WindowState::Normal : state;
+    record("setWindowState(" + std::string(w->layout.window.name) + ", " + std::string(kit::codeName(state)) + ")");
 }
 
-void RecordingKit::setBorder(kit::WindowId id, int style) {
+void RecordingKit::setBorder(kit::WindowId id, kit::Border border) {
     WindowState* w = window(id);
     if (!w) return;
-    w->border = style;
-    record("setBorder(" + std::string(w->layout.window.name) + ", " + std::to_string(style) + ")");
+    w->border = border;
+    record("setBorder(" + std::string(w->layout.window.name) + ", " + std::string(kit::codeName(border)) + ")");
 }
 
 int RecordingKit::windowWidth(kit::WindowId id) {

@@ -28,8 +28,8 @@ struct WindowState {
     bool modal = false;
     bool visible = false;
     bool destroyPending = false;
-    int state = 0;
-    int border = 0;
+    kit::WindowState state = kit::WindowState::Normal;
+    kit::Border border = kit::Border::None;
     bool hasTray = false;
     std::map<std::string, ControlState, std::less<>> controls;
 };
@@ -45,7 +45,8 @@ public:
 
     // Raises an event the way the desktop would, then serves pending destroys.
     void raise(kit::Event event);
-    void raise(kit::WindowId window, kit::EventKind kind, std::string control = {}, int operation = 0);
+    void raise(kit::WindowId window, kit::EventKind kind, std::string control = {},
+               kit::TrayEvent tray = kit::TrayEvent::None);
     kit::WindowId find(std::string_view layoutName) const;
     WindowState* window(kit::WindowId id);
     ControlState* control(kit::WindowId id, std::string_view name);
@@ -57,8 +58,8 @@ public:
     kit::WindowId openWindow(const kit::WindowLayout& layout, kit::Bindings bindings, bool modal) override;
     void destroyWindow(kit::WindowId window) override;
     void setVisible(kit::WindowId window, bool visible) override;
-    void setWindowState(kit::WindowId window, int state) override;
-    void setBorder(kit::WindowId window, int style) override;
+    void setWindowState(kit::WindowId window, kit::WindowState state) override;
+    void setBorder(kit::WindowId window, kit::Border border) override;
     int windowWidth(kit::WindowId window) override;
     int windowHeight(kit::WindowId window) override;
     void applyRoundCorners(kit::WindowId window, int cornerWidth, int cornerHeight) override;

@@ -2,13 +2,13 @@
 
 #include <unistd.h>
 
-#include "settings/cp936.h"
+#include "kit/text.h"
 #include "settings/document.h"
 #include "windows/main_window.h"
 
 namespace testing_kit {
 
-std::string gbk(std::string_view utf8) { return settings::utf8ToCp936(utf8); }
+std::string gbk(std::string_view utf8) { return kit::utf8ToCp936(utf8); }
 
 AppTest::AppTest() {
     temp = std::filesystem::temp_directory_path() /
@@ -22,7 +22,7 @@ AppTest::AppTest() {
     ::setenv("LANQUE_CHAT_HOST", "chat.test", 1);
     ::setenv("LANQUE_SUPPORT_UIN", "12345", 1);
 
-    shell::Services services{
+    program::Services services{
         .download =
             [this](const std::string& address) {
                 requests.push_back(address);
@@ -32,8 +32,8 @@ AppTest::AppTest() {
             },
         .exitProcess = [](int code) { throw ProgramEnded{code}; },
     };
-    app = std::make_unique<shell::App>(kit, std::move(services),
-                                       shell::ProgramPaths{.folder = (temp / "bin").string(),
+    app = std::make_unique<program::App>(kit, std::move(services),
+                                       program::ProgramPaths{.folder = (temp / "bin").string(),
                                                            .fileName = "lanque-portal",
                                                            .desktopFolder = (temp / "Desktop").string(),
                                                            .runtimeFolder = (temp / "run").string()});

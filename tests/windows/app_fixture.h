@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "recording_kit.h"
-#include "shell/app.h"
+#include "program/app.h"
 
 namespace testing_kit {
 
@@ -45,7 +45,7 @@ protected:
     std::map<std::string, std::string> network;
     std::vector<std::string> requests;
     std::filesystem::path temp;
-    std::unique_ptr<shell::App> app;
+    std::unique_ptr<program::App> app;
 };
 
 // A CP936 text from a UTF-8 literal.

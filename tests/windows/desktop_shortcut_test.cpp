@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "app_fixture.h"
-#include "shell/desktop_shortcut.h"
+#include "program/desktop_shortcut.h"
 
 namespace testing_kit {
 namespace {
@@ -31,7 +31,7 @@ TEST(DesktopShortcutQuoting, SurvivesAnyPath) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path);
-        EXPECT_EQ(shell::quoteExecArgument(row.path), row.quoted);
+        EXPECT_EQ(program::quoteExecArgument(row.path), row.quoted);
     }
 }
 
@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(DesktopShortcut, IsWrittenAfreshEveryStart) {
-    shell::ensureDesktopShortcut(*app);
+    program::ensureDesktopShortcut(*app);
     const std::string expected = "[Desktop Entry]\nType=Application\nName=岚鹊淘宝互刷软件\nExec=\"" +
                                  (temp / "bin").string() + "/岚鹊软件启动\"\n";
     EXPECT_EQ(readFile(entry()), expected);
@@ -50,23 +50,23 @@ TEST_F(DesktopShortcut, IsWrittenAfreshEveryStart) {
     EXPECT_EQ(st.st_mode & 0777, 0755u);
 
     std::ofstream(entry()) << "edited by the user";
-    shell::ensureDesktopShortcut(*app);
+    program::ensureDesktopShortcut(*app);
     EXPECT_EQ(readFile(entry()), expected);
     std::filesystem::remove(entry());
-    shell::ensureDesktopShortcut(*app);
+    program::ensureDesktopShortcut(*app);
     EXPECT_EQ(readFile(entry()), expected);
 }
 
 TEST_F(DesktopShortcut, FailuresAreSilentAndHarmless) {
     // No desktop folder: nothing is created.
     app->paths.desktopFolder = (temp / "NoDesktop").string();
-    shell::ensureDesktopShortcut(*app);
+    program::ensureDesktopShortcut(*app);
     EXPECT_FALSE(std::filesystem::exists(temp / "NoDesktop"));
 
     // The entry's name is taken by a folder: left alone, no temporary left over.
     app->paths.desktopFolder = (temp / "Desktop").string();
     std::filesystem::create_directories(entry());
-    EXPECT_FALSE(shell::writeDesktopShortcut(app->paths.desktopFolder, app->paths.folder));
+    EXPECT_FALSE(program::writeDesktopShortcut(app->paths.desktopFolder, app->paths.folder));
     EXPECT_TRUE(std::filesystem::is_directory(entry()));
     std::filesystem::remove(entry());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp / "Desktop"), {}), 0);
@@ -75,7 +75,7 @@ TEST_F(DesktopShortcut, FailuresAreSilentAndHarmless) {
     const std::filesystem::path outside = temp / "outside.txt";
     std::ofstream(outside) << "not ours";
     std::filesystem::create_symlink(outside, entry());
-    EXPECT_TRUE(shell::writeDesktopShortcut(app->paths.desktopFolder, app->paths.folder));
+    EXPECT_TRUE(program::writeDesktopShortcut(app->paths.desktopFolder, app->paths.folder));
     EXPECT_FALSE(std::filesystem::is_symlink(entry()));
     EXPECT_EQ(readFile(outside), "not ours");
 }

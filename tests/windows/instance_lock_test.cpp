@@ -3,23 +3,23 @@
 #include <fstream>
 
 #include "app_fixture.h"
-#include "shell/instance_lock.h"
+#include "program/instance_lock.h"
 
 namespace testing_kit {
 namespace {
 
-using Result = shell::InstanceLock::Result;
+using Result = program::InstanceLock::Result;
 
 TEST(InstanceLockPath, IsTheFolderFollowedByTheFileName) {
-    EXPECT_EQ(shell::lockFilePath("/opt/lanque/bin", "lanque-portal"), "/opt/lanque/binlanque-portal");
-    EXPECT_EQ(shell::lockFilePath("", "lanque-portal"), "lanque-portal");
+    EXPECT_EQ(program::lockFilePath("/opt/lanque/bin", "lanque-portal"), "/opt/lanque/binlanque-portal");
+    EXPECT_EQ(program::lockFilePath("", "lanque-portal"), "lanque-portal");
 }
 
 class InstanceLock : public AppTest {};
 
 TEST_F(InstanceLock, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
     const std::string path = (temp / "binlanque-portal").string();
-    shell::InstanceLock first, second;
+    program::InstanceLock first, second;
     EXPECT_EQ(first.acquire(path), Result::Held);
     EXPECT_EQ(second.acquire(path), Result::Busy);
     first.release();
@@ -29,7 +29,7 @@ TEST_F(InstanceLock, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
 TEST_F(InstanceLock, AStaleFileIsReusedAndNeverWritten) {
     const std::string path = (temp / "binlanque-portal").string();
     std::ofstream(path) << "left by a crashed run";
-    shell::InstanceLock lock;
+    program::InstanceLock lock;
     EXPECT_EQ(lock.acquire(path), Result::Held);
     std::ifstream in(path);
     std::string content((std::istreambuf_iterator<char>(in)), {});
@@ -38,25 +38,25 @@ TEST_F(InstanceLock, AStaleFileIsReusedAndNeverWritten) {
 
 TEST_F(InstanceLock, CopiesInDifferentFoldersDoNotMeet) {
     std::filesystem::create_directories(temp / "other");
-    EXPECT_NE(shell::lockFilePath((temp / "bin").string(), "lanque-portal"),
-              shell::lockFilePath((temp / "other").string(), "lanque-portal"));
+    EXPECT_NE(program::lockFilePath((temp / "bin").string(), "lanque-portal"),
+              program::lockFilePath((temp / "other").string(), "lanque-portal"));
     app->paths.folder = (temp / "bin").string();
-    EXPECT_TRUE(shell::acquireInstanceLock(*app));
-    shell::InstanceLock other;
-    EXPECT_EQ(other.acquire(shell::lockFilePath((temp / "other").string(), "lanque-portal")), Result::Held);
+    EXPECT_TRUE(program::acquireInstanceLock(*app));
+    program::InstanceLock other;
+    EXPECT_EQ(other.acquire(program::lockFilePath((temp / "other").string(), "lanque-portal")), Result::Held);
 }
 
 TEST_F(InstanceLock, FallsBackToTheRuntimeFolderWhenTheFileCannotBeCreated) {
     // A folder whose parent does not exist stands for one that is not writable.
     app->paths.folder = (temp / "missing" / "bin").string();
-    EXPECT_TRUE(shell::acquireInstanceLock(*app));
+    EXPECT_TRUE(program::acquireInstanceLock(*app));
     EXPECT_EQ(std::filesystem::path(app->lock.path()).parent_path(), temp / "run");
 
     // A second copy of the same program meets the same fallback file.
-    shell::InstanceLock second;
+    program::InstanceLock second;
     EXPECT_EQ(second.acquire(app->lock.path()), Result::Busy);
-    EXPECT_EQ(shell::fallbackLockPath("/run", "/a/b"), shell::fallbackLockPath("/run", "/a/b"));
-    EXPECT_NE(shell::fallbackLockPath("/run", "/a/b"), shell::fallbackLockPath("/run", "/a/c"));
+    EXPECT_EQ(program::fallbackLockPath("/run", "/a/b"), program::fallbackLockPath("/run", "/a/b"));
+    EXPECT_NE(program::fallbackLockPath("/run", "/a/b"), program::fallbackLockPath("/run", "/a/c"));
 }
 
 }  // namespace

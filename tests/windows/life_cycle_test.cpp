@@ -3,10 +3,11 @@
 #include <new>
 
 #include "app_fixture.h"
-#include "settings/cp936.h"
-#include "shell/allocation_failure.h"
-#include "shell/fatal.h"
-#include "shell/program_paths.h"
+#include "kit/text.h"
+#include "program/allocation_failure.h"
+#include "program/fatal.h"
+#include "shell/start.h"
+#include "program/program_paths.h"
 
 namespace testing_kit {
 namespace {
@@ -24,10 +25,10 @@ TEST_F(LifeCycle, EscOnTheSplashEndsTheProgramInOrder) {
 
 TEST_F(LifeCycle, TheExitRoutineRunsOnce) {
     app->settings.homePage = "http://home/";
-    EXPECT_EQ(expectEnd([&] { shell::endProgram(*app, 0); }), 0);
+    EXPECT_EQ(expectEnd([&] { program::endProgram(*app, 0); }), 0);
     EXPECT_EQ(app->settings.homePage, "");
     app->settings.homePage = "set after the end";
-    EXPECT_EQ(expectEnd([&] { shell::endProgram(*app, 0); }), 0);
+    EXPECT_EQ(expectEnd([&] { program::endProgram(*app, 0); }), 0);
     EXPECT_EQ(app->settings.homePage, "set after the end");
     EXPECT_EQ(kit.logged("stop()").size(), 1u);
 }
@@ -43,15 +44,15 @@ TEST(ExecutablePath, SplitsAtTheLastSlash) {
                         {"/a b/c.d/x.bin", "/a b/c.d", "x.bin"}};
     for (const Row& row : rows) {
         std::string folder, file;
-        shell::splitExecutablePath(row.path, folder, file);
+        program::splitExecutablePath(row.path, folder, file);
         EXPECT_EQ(folder, row.folder) << row.path;
         EXPECT_EQ(file, row.file) << row.path;
     }
 }
 
 TEST(FatalError, TextFollowsTheBoxLayout) {
-    EXPECT_EQ(shell::fatalErrorText(std::nullopt, "载入启动窗口失败"), "运行时出错!\n\n错误信息：载入启动窗口失败");
-    EXPECT_EQ(shell::fatalErrorText(8, "分配 64 字节内存失败!"),
+    EXPECT_EQ(program::fatalErrorText(std::nullopt, "载入启动窗口失败"), "运行时出错!\n\n错误信息：载入启动窗口失败");
+    EXPECT_EQ(program::fatalErrorText(8, "分配 64 字节内存失败!"),
               "运行时出错!\n\n错误代码：8\n\n错误信息：分配 64 字节内存失败!");
 }
 
@@ -60,8 +61,8 @@ class EchoingKit : public RecordingKit {
 public:
     void showMessage(const kit::Text& text, const kit::Text& title) override {
         RecordingKit::showMessage(text, title);
-        std::fprintf(stderr, "box [%s] [%s]\n", settings::cp936ToUtf8(title).c_str(),
-                     settings::cp936ToUtf8(text).c_str());
+        std::fprintf(stderr, "box [%s] [%s]\n", kit::cp936ToUtf8(title).c_str(),
+                     kit::cp936ToUtf8(text).c_str());
     }
 };
 
@@ -87,7 +88,7 @@ TEST(AllocationFailure, ShowsTheBoxAndExitsWithMinusOne) {
         EXPECT_EXIT(
             {
                 EchoingKit echoing;
-                shell::watchAllocations(&echoing);
+                program::watchAllocations(&echoing);
                 c.allocate();
             },
             testing::ExitedWithCode(255), c.box);
@@ -102,7 +103,7 @@ TEST(AllocationFailure, WithoutAKitTheTextGoesToStandardError) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            shell::watchAllocations(nullptr);
+            program::watchAllocations(nullptr);
             std::vector<char> v(SIZE_MAX / 4);
         },
         testing::ExitedWithCode(255), "分配 4611686018427387903 字节内存失败!");

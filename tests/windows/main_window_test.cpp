@@ -2,7 +2,7 @@
 
 #include "app_fixture.h"
 #include "resources/resources.h"
-#include "shell/instance_lock.h"
+#include "program/instance_lock.h"
 #include "windows/main_window.h"
 
 namespace testing_kit {
@@ -30,7 +30,7 @@ std::string tray() {
 class MainWindowCreated : public AppTest {};
 
 TEST_F(MainWindowCreated, RunsTheLoadingStepsInOrder) {
-    const std::vector<std::string> tail = {"setVisible(SplashWindow, false)", "setBorder(MainWindow, 0)",
+    const std::vector<std::string> tail = {"setVisible(SplashWindow, false)", "setBorder(MainWindow, None)",
                                            "applyRoundCorners(MainWindow, 15, 15)", tray(), "shown(MainWindow)",
                                            "modalReturned(MainWindow)"};
     auto with = [&](std::vector<std::string> head) {
@@ -62,7 +62,7 @@ TEST_F(MainWindowCreated, RunsTheLoadingStepsInOrder) {
           "setText(MainWindow.透明标签1, " + gbk("岚鹊任务平台") + ")",
           "setText(MainWindow.透明标签2, " + gbk("联系客服") + ")",
           "navigate(MainWindow.超文本浏览框2, http://t/home)", "setVisible(SplashWindow, false)",
-          "setBorder(MainWindow, 0)", "showMessage(" + gbk("有一个程序在运行啦！") + ", " + gbk("提示：") + ")",
+          "setBorder(MainWindow, None)", "showMessage(" + gbk("有一个程序在运行啦！") + ", " + gbk("提示：") + ")",
           "stop()"}},
     };
     for (const Case& c : cases) {
@@ -77,9 +77,9 @@ TEST_F(MainWindowCreated, RunsTheLoadingStepsInOrder) {
         std::filesystem::remove(temp / "Desktop" / "岚鹊淘宝互刷软件.desktop");
         if (c.document) serveDocument(*c.document);
         if (c.picture) serve(windows::consultationPictureAddress(), *c.picture);
-        shell::InstanceLock other;
+        program::InstanceLock other;
         if (c.lockHeld) {
-            ASSERT_EQ(other.acquire((temp / "binlanque-portal").string()), shell::InstanceLock::Result::Held);
+            ASSERT_EQ(other.acquire((temp / "binlanque-portal").string()), program::InstanceLock::Result::Held);
         }
 
         const int code = expectEnd([&] { openMain(); });

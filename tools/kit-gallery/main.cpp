@@ -15,6 +15,7 @@
 #include "kit/gtk/extras.h"
 #include "kit/gtk/gtk_kit.h"
 #include "resources/resources.h"
+#include "settings/download.h"
 
 namespace {
 
@@ -64,22 +65,22 @@ ControlRecord progress(std::string_view name, int top, int position) {
             .minimum = 0, .maximum = 100, .position = position};
 }
 
-ControlRecord button(std::string_view name, std::string_view caption, int left, int width, int height, int style) {
+ControlRecord button(std::string_view name, std::string_view caption, int left, int width, int height, kit::ButtonStyle style) {
     return {.kind = ControlKind::Button, .name = name, .left = left, .top = 372, .width = width, .height = height,
             .tabStop = true, .text = caption, .buttonStyle = style};
 }
 
 kit::WindowLayout galleryLayout() {
     kit::WindowLayout layout;
-    layout.window = {.name = "KitGallery", .width = 800, .height = 588, .border = 2, .title = "Kit gallery",
-                     .controlBox = true, .background = rgb(216, 222, 233), .startPosition = 1,
+    layout.window = {.name = "KitGallery", .width = 800, .height = 588, .border = kit::Border::FixedDialog, .title = "Kit gallery",
+                     .controlBox = true, .background = rgb(216, 222, 233), .startPosition = kit::StartPosition::Centred,
                      .dragAnywhere = true, .escCloses = true};
     auto& c = layout.controls;
     // Banner: logo, captions and the round button over the tiled texture.
     c.push_back({.kind = ControlKind::PictureBox, .name = "logo", .left = 5, .top = 2, .width = 48, .height = 44,
                  .picture = "logo.jpg", .animate = true});
     c.push_back({.kind = ControlKind::Button, .name = "minimise", .left = 735, .top = -38, .width = 56,
-                 .height = 79, .cursor = kit::Cursor::Hand, .picture = "minimise.gif", .buttonStyle = 0});
+                 .height = 79, .cursor = kit::Cursor::Hand, .picture = "minimise.gif", .buttonStyle = kit::ButtonStyle::Flat});
     c.push_back({.kind = ControlKind::TransparentLabel, .name = "title", .left = 64, .top = 9, .width = 420,
                  .height = 32, .text = "窗口部件一览 · 透明标签", .textColour = kWhite, .font = kCaptionFont,
                  .vAlign = kit::VAlign::Centre});
@@ -113,14 +114,14 @@ kit::WindowLayout galleryLayout() {
     c.push_back({.kind = ControlKind::Label, .name = "alignment-box", .left = 12, .top = 254, .width = 250,
                  .height = 96, .background = kBrown});
     // Buttons of both styles, with and without pictures, one disabled.
-    c.push_back(button("发布任务", "发布任务", 12, 64, 28, 1));
-    c.push_back(button("下载单号生成器", "下载单号生成器", 82, 100, 35, 1));
-    c.push_back(button("刷新", "刷新", 188, 64, 28, 0));
-    c.push_back(button("picture-button", "", 258, 70, 60, 1));
+    c.push_back(button("发布任务", "发布任务", 12, 64, 28, kit::ButtonStyle::Raised));
+    c.push_back(button("下载单号生成器", "下载单号生成器", 82, 100, 35, kit::ButtonStyle::Raised));
+    c.push_back(button("刷新", "刷新", 188, 64, 28, kit::ButtonStyle::Flat));
+    c.push_back(button("picture-button", "", 258, 70, 60, kit::ButtonStyle::Raised));
     c.back().picture = "minimise.gif";
-    c.push_back(button("picture-caption", "图片", 334, 110, 60, 1));
+    c.push_back(button("picture-caption", "图片", 334, 110, 60, kit::ButtonStyle::Raised));
     c.back().picture = "minimise.gif";
-    c.push_back(button("disabled", "禁用", 450, 64, 28, 1));
+    c.push_back(button("disabled", "禁用", 450, 64, 28, kit::ButtonStyle::Raised));
     c.back().disabled = true;
     // Stacking: the first of three overlapping labels is on top.
     c.push_back({.kind = ControlKind::Label, .name = "stack-red", .left = 560, .top = 372, .width = 80,
@@ -165,8 +166,8 @@ constexpr std::string_view kDisabledPage = R"html(<!doctype html><meta charset="
 
 void printEvent(const kit::Event& e) {
     const std::string kind(kit::eventKindName(e.kind));
-    std::printf("%s control=%s x=%d y=%d keys=%d operation=%d\n", kind.c_str(), e.control.c_str(), e.x, e.y, e.keys,
-                e.operation);
+    std::printf("%s control=%s x=%d y=%d keys=%d tray=%s\n", kind.c_str(), e.control.c_str(), e.x, e.y, e.keys,
+                std::string(kit::codeName(e.tray)).c_str());
     std::fflush(stdout);
 }
 
@@ -212,7 +213,7 @@ kit::Bindings bindings(Gallery& g) {
                  }});
     b.push_back({kit::EventKind::Tray, "", [&g](const kit::Event& e) {
                      printEvent(e);
-                     if (e.operation == 3) g.kit.popupTrayMenu(e.window, "文件");
+                     if (e.tray == kit::TrayEvent::RightRelease) g.kit.popupTrayMenu(e.window, "文件");
                  }});
     b.push_back({kit::EventKind::MenuSelected, "退出", [&g](const kit::Event& e) {
                      printEvent(e);
@@ -224,7 +225,7 @@ kit::Bindings bindings(Gallery& g) {
                  }});
     b.push_back({kit::EventKind::Clicked, "minimise", [&g](const kit::Event& e) {
                      printEvent(e);
-                     g.kit.setWindowState(e.window, 2);
+                     g.kit.setWindowState(e.window, kit::WindowState::Minimised);
                  }});
     b.push_back({kit::EventKind::TimerTick, "clock", [&g](const kit::Event& e) {
                      // Keeps the middle bar moving while the gallery is open.
@@ -265,7 +266,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kit-gallery: cannot open the display\n");
         return 1;
     }
-    std::unique_ptr<kit::Kit> kit = kit::makeGtkKit();
+    std::unique_ptr<kit::Kit> kit = kit::makeGtkKit(settings::cookieFilePath());
     Gallery gallery{.kit = *kit,
                     .pictures = pictures ? pictures : LANQUE_GALLERY_PICTURES,
                     .screenshot = screenshot ? screenshot : ""};

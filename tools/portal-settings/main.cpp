@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/cp936.h"
+#include "kit/text.h"
 #include "settings/document.h"
 #include "settings/download.h"
 #include "settings/extract.h"
@@ -210,7 +210,7 @@ void warnAbout(std::string_view document, const settings::SettingKey& key, std::
         return;
     }
     if (key.field != nullptr && !isWebAddress(value)) {
-        const std::string shown = escapeLine(settings::cp936ToUtf8(value));
+        const std::string shown = escapeLine(kit::cp936ToUtf8(value));
         std::fprintf(stderr, "portal-settings: warning: %.*s is not an http or https address: \"%s\"\n",
                      static_cast<int>(key.key.size()), key.key.data(), shown.c_str());
     }
@@ -222,7 +222,7 @@ void printSettings(std::string_view document, bool json) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const std::string value = settings::readSetting(document, keys[i]);
         warnAbout(document, keys[i], value);
-        const std::string shown = settings::cp936ToUtf8(value);
+        const std::string shown = kit::cp936ToUtf8(value);
         if (json) {
             out += "  " + escapeJson(keys[i].key) + ": " + escapeJson(shown) + (i + 1 < keys.size() ? ",\n" : "\n");
         } else {
@@ -257,8 +257,8 @@ int main(int argc, char** argv) {
 
     if (options->extract) {
         const std::string value =
-            settings::extractBetween(document, settings::utf8ToCp936(options->startMarker),
-                                     settings::utf8ToCp936(options->endMarker), options->startPosition.value_or(0),
+            settings::extractBetween(document, kit::utf8ToCp936(options->startMarker),
+                                     kit::utf8ToCp936(options->endMarker), options->startPosition.value_or(0),
                                      options->caseSensitive);
         std::fwrite(value.data(), 1, value.size(), stdout);
     } else {

@@ -1,5 +1,3 @@
-#define G_LOG_DOMAIN "lanque-kit"
-
 #include "kit/gtk/bus_object.h"
 
 #include "kit/gtk/owners.h"

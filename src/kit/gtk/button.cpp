@@ -16,7 +16,7 @@ namespace {
 class Button final : public Control {
 public:
     Button(Window& window, const ControlRecord& record)
-        : Control(window, record), flat_(record.buttonStyle == 0), caption_(record.text), font_(guiFont(theme())) {
+        : Control(window, record), flat_(record.buttonStyle == ButtonStyle::Flat), caption_(record.text), font_(guiFont(theme())) {
         const std::vector<picture::Frame> frames = builtinFrames(record.picture);
         if (!frames.empty()) picture_ = surfaceFromImage(picture::maskTopLeft(frames.front().image));
         GtkWidget* area = gtk_drawing_area_new();

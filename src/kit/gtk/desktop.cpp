@@ -1,5 +1,3 @@
-#define G_LOG_DOMAIN "lanque-kit"
-
 #include "kit/gtk/desktop.h"
 
 #include <gtk/gtk.h>

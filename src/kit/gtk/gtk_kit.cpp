@@ -1,5 +1,3 @@
-#define G_LOG_DOMAIN "lanque-kit"
-
 #include "kit/gtk/gtk_kit.h"
 
 #include <gtk/gtk.h>
@@ -13,7 +11,7 @@
 #include "kit/gtk/web_engine.h"
 #include "kit/gtk/window.h"
 #include "resources/resources.h"
-#include "settings/cp936.h"
+#include "kit/text.h"
 
 namespace kit {
 
@@ -29,13 +27,13 @@ bool openDisplay(int* argc, char*** argv) {
     return gtk_init_check(argc, argv);
 }
 
-std::unique_ptr<Kit> makeGtkKit() { return std::make_unique<gtk::GtkKit>(); }
+std::unique_ptr<Kit> makeGtkKit(std::string cookieFile) { return std::make_unique<gtk::GtkKit>(std::move(cookieFile)); }
 
 }  // namespace kit
 
 namespace kit::gtk {
 
-GtkKit::GtkKit() : theme_(Theme::fromDesktop()) {
+GtkKit::GtkKit(std::string cookieFile) : theme_(Theme::fromDesktop()), cookieFile_(std::move(cookieFile)) {
     // Every window and its taskbar button show the program icon.
     if (GObjectPtr<GdkPixbuf> icon = pixbufFromImage(picture::iconImage(resources::builtin("program.ico")))) {
         gtk_window_set_default_icon(icon.get());
@@ -66,7 +64,7 @@ Control* GtkKit::control(ControlRef ref) const {
 }
 
 WebEngine& GtkKit::web() {
-    if (!web_) web_ = std::make_unique<WebEngine>();
+    if (!web_) web_ = std::make_unique<WebEngine>(cookieFile_);
     return *web_;
 }
 
@@ -146,11 +144,11 @@ void GtkKit::setVisible(WindowId window, bool visible) {
     if (auto w = find(window)) w->setVisible(visible);
 }
 
-void GtkKit::setWindowState(WindowId window, int state) {
+void GtkKit::setWindowState(WindowId window, WindowState state) {
     if (auto w = find(window)) w->setState(state);
 }
 
-void GtkKit::setBorder(WindowId window, int style) {
+void GtkKit::setBorder(WindowId window, Border style) {
     if (auto w = find(window)) w->setBorder(style);
 }
 
@@ -191,22 +189,22 @@ void GtkKit::setPicture(ControlRef pictureBox, const Bytes& bytes) {
 }
 
 void GtkKit::setText(ControlRef label, const Text& text) {
-    if (Control* c = control(label)) c->setText(settings::cp936ToUtf8(text));
+    if (Control* c = control(label)) c->setText(kit::cp936ToUtf8(text));
 }
 
 void GtkKit::navigate(ControlRef webView, const Text& address) {
-    if (Control* c = control(webView)) c->navigate(settings::cp936ToUtf8(address));
+    if (Control* c = control(webView)) c->navigate(kit::cp936ToUtf8(address));
 }
 
 void GtkKit::refresh(ControlRef webView) {
     if (Control* c = control(webView)) c->refresh();
 }
 
-void GtkKit::openInBrowser(const Text& address) { openWithDefaultBrowser(settings::cp936ToUtf8(address)); }
+void GtkKit::openInBrowser(const Text& address) { openWithDefaultBrowser(kit::cp936ToUtf8(address)); }
 
 void GtkKit::showMessage(const Text& text, const Text& title) {
     if (stopped_) return;
-    showInformation(settings::cp936ToUtf8(text), settings::cp936ToUtf8(title));
+    showInformation(kit::cp936ToUtf8(text), kit::cp936ToUtf8(title));
 }
 
 void GtkKit::setTrayIcon(WindowId window, const Bytes& iconFile) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "kit/kit.h"
 
@@ -10,7 +11,9 @@ namespace kit {
 // Forces the X11 backend and opens the display. False when there is none.
 bool openDisplay(int* argc, char*** argv);
 
-// The kit for a process whose display is open. One per process.
-std::unique_ptr<Kit> makeGtkKit();
+// The kit for a process whose display is open. One per process. The web
+// views keep their cookies in `cookieFile` (Netscape text format), where the
+// program's own downloads read them too; empty: cookies live only in memory.
+std::unique_ptr<Kit> makeGtkKit(std::string cookieFile);
 
 }  // namespace kit

@@ -19,14 +19,14 @@ class WebEngine;
 
 class GtkKit final : public Kit {
 public:
-    GtkKit();
+    explicit GtkKit(std::string cookieFile);
     ~GtkKit() override;
 
     WindowId openWindow(const WindowLayout& layout, Bindings bindings, bool modal) override;
     void destroyWindow(WindowId window) override;
     void setVisible(WindowId window, bool visible) override;
-    void setWindowState(WindowId window, int state) override;
-    void setBorder(WindowId window, int style) override;
+    void setWindowState(WindowId window, WindowState state) override;
+    void setBorder(WindowId window, Border style) override;
     int windowWidth(WindowId window) override;
     int windowHeight(WindowId window) override;
     void applyRoundCorners(WindowId window, int cornerWidth, int cornerHeight) override;
@@ -76,6 +76,7 @@ private:
     std::vector<WindowId> dispatching_;    // windows whose handlers run, innermost last
     GMainLoop* runLoop_ = nullptr;   // the one run() serves
     bool stopped_ = false;
+    std::string cookieFile_;
     std::unique_ptr<WebEngine> web_;
 };
 

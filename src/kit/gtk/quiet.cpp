@@ -1,5 +1,3 @@
-#define G_LOG_DOMAIN "lanque-kit"
-
 #include "kit/gtk/quiet.h"
 
 #include <gio/gio.h>

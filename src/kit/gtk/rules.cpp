@@ -34,11 +34,11 @@ std::vector<Span> roundRectSpans(int width, int height, int cornerWidth, int cor
     return spans;
 }
 
-bool hasCaption(int border, std::string_view title, bool controlBox) {
-    return border != 0 && (!title.empty() || controlBox);
+bool hasCaption(Border border, std::string_view title, bool controlBox) {
+    return border != Border::None && (!title.empty() || controlBox);
 }
 
-Insets frameInsets(int border, bool caption) {
+Insets frameInsets(Border border, bool caption) {
     struct Frame {
         int edge;     // frame width on every side
         int client;   // extra sunken client edge
@@ -55,10 +55,10 @@ Insets frameInsets(int border, bool caption) {
         {.edge = 4, .client = 2, .caption = 18},  // 5 sizable, sunken client
         {.edge = 3, .client = 2, .caption = 18},  // 6 fixed, sunken client
     }};
-    if (border < 0 || border >= static_cast<int>(frames.size())) border = 0;
-    const Frame& f = frames[static_cast<std::size_t>(border)];
+    const auto index = static_cast<std::size_t>(border);
+    const Frame& f = frames[index < frames.size() ? index : 0];
     const int side = f.edge + f.client;
-    return {side, side + (caption && border != 0 ? f.caption : 0), side, side};
+    return {side, side + (caption && border != Border::None ? f.caption : 0), side, side};
 }
 
 int timerPeriod(int requestedMs) {

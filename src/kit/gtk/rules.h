@@ -28,8 +28,8 @@ struct Insets {
     bool operator==(const Insets&) const = default;
 };
 // Border style 0..6; a caption bar only on a frame with a title or control box.
-bool hasCaption(int border, std::string_view title, bool controlBox);
-Insets frameInsets(int border, bool caption);
+bool hasCaption(Border border, std::string_view title, bool controlBox);
+Insets frameInsets(Border border, bool caption);
 
 // The shortest timer period the kit runs; shorter positive periods become it.
 inline constexpr int kMinTimerPeriodMs = 10;

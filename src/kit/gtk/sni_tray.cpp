@@ -1,5 +1,3 @@
-#define G_LOG_DOMAIN "lanque-kit"
-
 #include "kit/gtk/sni_tray.h"
 
 #include "kit/gtk/bus_object.h"
@@ -158,7 +156,7 @@ bool SniTrayIcon::exportItem() {
     menu_ = std::make_unique<DbusMenu>(bus_.get(), kMenuPath, [this] {
         // The window's right-click handler says what the menu holds.
         collectingMenu_ = true;
-        if (!report(3)) return false;
+        if (!report(TrayEvent::RightRelease)) return false;
         collectingMenu_ = false;
         return true;
     });
@@ -265,8 +263,8 @@ void SniTrayIcon::onMethodCall(GDBusConnection*, const gchar*, const gchar*, con
     // Answered first: the handler below may remove this very item.
     g_dbus_method_invocation_return_value(invocation, nullptr);
     // The host's secondary (middle) click and the wheel raise nothing.
-    if (std::strcmp(method, "Activate") == 0) icon.report(1);
-    else if (std::strcmp(method, "ContextMenu") == 0) icon.report(3, ScreenPoint{x, y});
+    if (std::strcmp(method, "Activate") == 0) icon.report(TrayEvent::LeftRelease);
+    else if (std::strcmp(method, "ContextMenu") == 0) icon.report(TrayEvent::RightRelease, ScreenPoint{x, y});
 }
 
 }  // namespace kit::gtk

@@ -2,7 +2,7 @@
 // /StatusNotifierItem under a bus name of its own, registered with the
 // desktop's watcher and registered again whenever a new watcher appears.
 // Hosts that draw the menu themselves find it under the item's Menu
-// property: it holds what the window pops up on a right click (operation 3).
+// property: it holds what the window pops up on a right click (RightRelease).
 // Hosts that call ContextMenu get our own popup at their point.
 #pragma once
 

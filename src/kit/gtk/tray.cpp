@@ -1,5 +1,3 @@
-#define G_LOG_DOMAIN "lanque-kit"
-
 #include "kit/gtk/tray.h"
 
 #include "kit/gtk/sni_tray.h"
@@ -7,13 +5,13 @@
 
 namespace kit::gtk {
 
-bool TrayIcon::report(int operation, std::optional<ScreenPoint> menuPoint) {
+bool TrayIcon::report(TrayEvent event, std::optional<ScreenPoint> menuPoint) {
     // The handler may remove this icon: call a copy, and forget the point
     // only while the icon still exists.
     const Operation operation_copy = operation_;
     const std::weak_ptr<bool> alive = alive_;
     menuPoint_ = menuPoint;
-    operation_copy(operation);
+    operation_copy(event);
     if (alive.expired()) return false;
     menuPoint_.reset();
     return true;

@@ -20,9 +20,8 @@ struct ScreenPoint {
 
 class TrayIcon {
 public:
-    // Called with the tray operation: 1 left release, 2 left double-click,
-    // 3 right release or the context-menu key.
-    using Operation = std::function<void(int)>;
+    // Called with what happened at the icon.
+    using Operation = std::function<void(TrayEvent)>;
     explicit TrayIcon(Operation operation) : operation_(std::move(operation)) {}
     // Removes the icon from the tray.
     virtual ~TrayIcon() = default;
@@ -32,7 +31,7 @@ public:
     // Replaces the picture; the icon itself stays the same one.
     virtual void setImage(const picture::Image& image) = 0;
 
-    // Where the host asked for the menu, while its operation 3 is being
+    // Where the host asked for the menu, while its RightRelease is being
     // handled; otherwise the menu goes to the pointer.
     std::optional<ScreenPoint> menuPoint() const { return menuPoint_; }
 
@@ -43,7 +42,7 @@ public:
 
 protected:
     // False when handling the operation removed this icon.
-    bool report(int operation, std::optional<ScreenPoint> menuPoint = std::nullopt);
+    bool report(TrayEvent event, std::optional<ScreenPoint> menuPoint = std::nullopt);
 
 private:
     Operation operation_;

@@ -1,12 +1,9 @@
-#define G_LOG_DOMAIN "lanque-kit"
-
 #include "kit/gtk/web_engine.h"
 
 #include <algorithm>
 #include <string>
 
 #include "kit/gtk/web_sandbox.h"
-#include "settings/download.h"
 
 namespace kit::gtk {
 
@@ -33,7 +30,7 @@ void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 
 }  // namespace
 
-WebEngine::WebEngine() {
+WebEngine::WebEngine(const std::string& cookieFile) {
     const std::string data = userFolder(g_get_user_data_dir());
     const std::string cache = userFolder(g_get_user_cache_dir());
     auto manager = GObjectPtr<WebKitWebsiteDataManager>::take(webkit_website_data_manager_new(
@@ -44,11 +41,11 @@ WebEngine::WebEngine() {
     if (webSandboxUsable()) webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
 
     // Cookies go to the Netscape text file the program's own downloads read.
-    const std::string cookies = settings::cookieFilePath();
-    GCharPtr folder(g_path_get_dirname(cookies.c_str()));
+    if (cookieFile.empty()) return;
+    GCharPtr folder(g_path_get_dirname(cookieFile.c_str()));
     g_mkdir_with_parents(folder.get(), 0700);
     webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager.get()),
-                                                 cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_TEXT);
+                                                 cookieFile.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_TEXT);
 }
 
 WebEngine::~WebEngine() {

@@ -5,6 +5,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <string>
 #include <vector>
 
 #include "kit/gtk/owners.h"
@@ -13,7 +14,8 @@ namespace kit::gtk {
 
 class WebEngine {
 public:
-    WebEngine();
+    // Cookies persist to `cookieFile` (none when it is empty).
+    explicit WebEngine(const std::string& cookieFile);
     ~WebEngine();
     WebEngine(const WebEngine&) = delete;
     WebEngine& operator=(const WebEngine&) = delete;

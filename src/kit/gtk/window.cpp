@@ -132,16 +132,10 @@ void Window::raise(Event event) const {
 
 void Window::showFirst() {
     GtkWindow* window = GTK_WINDOW(toplevel_.get());
-    switch (startPosition_) {
-        case 0: gtk_window_move(window, left_, top_); break;
-        case 2:
-            centre();
-            gtk_window_iconify(window);
-            minimisedWish_ = true;
-            break;
-        case 3: gtk_window_maximize(window); break;
-        default: centre(); break;
-    }
+    if (startPosition_ == StartPosition::Stored) gtk_window_move(window, left_, top_);
+    // A window that starts minimised comes back from the taskbar centred.
+    if (startPosition_ == StartPosition::Minimised) centre();
+    applyState(stateAtStart(startPosition_));
     gtk_window_present(window);
 }
 
@@ -169,7 +163,6 @@ bool Window::minimised() const { return minimisedWish_; }
 
 void Window::setVisible(bool visible) {
     GtkWidget* widget = toplevel_.get();
-    GtkWindow* window = GTK_WINDOW(widget);
     if (!visible) {
         if (!gtk_widget_get_visible(widget)) return;
         hiddenMinimised_ = minimised();
@@ -178,50 +171,36 @@ void Window::setVisible(bool visible) {
     }
     if (gtk_widget_get_visible(widget)) return;
     // GTK maps a window iconified when asked to iconify it while unmapped.
-    const int state = pendingState_.value_or(hiddenMinimised_ ? 2 : 0);
+    applyState(pendingState_.value_or(hiddenMinimised_ ? WindowState::Minimised : WindowState::Normal));
     pendingState_.reset();
-    if (state == 2) {
-        gtk_window_iconify(window);
-        minimisedWish_ = true;
-    } else {
-        gtk_window_deiconify(window);
-        minimisedWish_ = false;
-        if (state == 3) gtk_window_maximize(window);
-        else gtk_window_unmaximize(window);
-    }
-    if (state == 1) centre();
     gtk_widget_show(widget);
 }
 
-void Window::setState(int state) {
-    if (state < 0 || state > 3) return;
+void Window::setState(WindowState state) {
+    if (state < WindowState::Normal || state > WindowState::Maximised) return;
     if (!gtk_widget_get_visible(toplevel_.get())) {
         // Only remembered; it acts when the window is shown.
         pendingState_ = state;
         return;
     }
-    applyVisibleState(state);
+    applyState(state);
 }
 
-void Window::applyVisibleState(int state) {
+// The one place a window state is carried out, shown or about to be.
+void Window::applyState(WindowState state) {
     GtkWindow* window = GTK_WINDOW(toplevel_.get());
-    switch (state) {
-        case 2:
-            gtk_window_iconify(window);
-            minimisedWish_ = true;
-            break;
-        case 3:
-            gtk_window_deiconify(window);
-            gtk_window_maximize(window);
-            minimisedWish_ = false;
-            break;
-        default:
-            gtk_window_deiconify(window);
-            gtk_window_unmaximize(window);
-            minimisedWish_ = false;
-            if (state == 1) centre();
-            break;
+    minimisedWish_ = state == WindowState::Minimised;
+    if (minimisedWish_) {
+        gtk_window_iconify(window);
+        return;
     }
+    gtk_window_deiconify(window);
+    if (state == WindowState::Maximised) {
+        gtk_window_maximize(window);
+        return;
+    }
+    gtk_window_unmaximize(window);
+    if (state == WindowState::Centre) centre();
 }
 
 void Window::centre() {
@@ -262,8 +241,8 @@ void Window::applyFrame() {
     gtk_layout_set_size(GTK_LAYOUT(client_), static_cast<guint>(clientWidth), static_cast<guint>(clientHeight));
 }
 
-void Window::setBorder(int style) {
-    if (style < 0 || style > 6 || style == border_) return;
+void Window::setBorder(Border style) {
+    if (style < Border::None || style > Border::FixedSunken || style == border_) return;
     // The outer rectangle stays; the client area takes what the frame gives up.
     width_ = width();
     height_ = height();
@@ -296,8 +275,8 @@ void Window::setTrayIcon(const Bytes& iconFile) {
     if (!tray_) {
         GtkKit* kit = &kit_;
         const WindowId id = id_;
-        tray_ = makeTrayIcon(id, [kit, id](int operation) {
-            kit->dispatch({.kind = EventKind::Tray, .window = id, .operation = operation});
+        tray_ = makeTrayIcon(id, [kit, id](TrayEvent event) {
+            kit->dispatch({.kind = EventKind::Tray, .window = id, .tray = event});
         });
         if (!tray_) {
             // No tray on this desktop: the window keeps a taskbar button, or
@@ -362,7 +341,7 @@ gboolean Window::onDrawFrame(GtkWidget* widget, cairo_t* cr, gpointer self) {
     const int height = gtk_widget_get_allocated_height(widget);
     setSource(cr, theme.face);
     cairo_paint(cr);
-    if (w.border_ == 0) return FALSE;
+    if (w.border_ == Border::None) return FALSE;
 
     // Classic raised window edge, then the caption bar and sunken client edge.
     drawEdge(cr, 0, 0, width, height, theme.face, theme.darkShadow);
@@ -370,7 +349,7 @@ gboolean Window::onDrawFrame(GtkWidget* widget, cairo_t* cr, gpointer self) {
     const bool caption = hasCaption(w.border_, w.title_, w.controlBox_);
     const Insets bare = frameInsets(w.border_, false);
     const Insets in = frameInsets(w.border_, caption);
-    const bool sunken = w.border_ == 5 || w.border_ == 6;
+    const bool sunken = w.border_ == Border::SizableSunken || w.border_ == Border::FixedSunken;
     const int edge = bare.left - (sunken ? 2 : 0);
     if (caption) {
         const int captionHeight = in.top - bare.top;

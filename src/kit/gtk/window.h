@@ -59,8 +59,8 @@ public:
     void setModalLoop(GMainLoop* loop) { modalLoop_ = loop; }
 
     void setVisible(bool visible);
-    void setState(int state);
-    void setBorder(int style);
+    void setState(WindowState state);
+    void setBorder(Border border);
     int width() const;
     int height() const;
     void applyRoundCorners(int cornerWidth, int cornerHeight);
@@ -93,7 +93,7 @@ private:
     void applyFrame();
     Menu::Chosen reportMenuChoice() const;
     void centre();
-    void applyVisibleState(int state);
+    void applyState(WindowState state);
     bool minimised() const;
     static gboolean onDrawFrame(GtkWidget*, cairo_t* cr, gpointer self);
     static gboolean onDrawClient(GtkWidget*, cairo_t* cr, gpointer self);
@@ -109,10 +109,10 @@ private:
     const WindowId id_;
     const std::string name_;
     std::string title_;
-    int border_;
+    Border border_;
     bool controlBox_;
     Colour background_;
-    int startPosition_;
+    StartPosition startPosition_;
     int left_, top_, width_, height_;
     bool dragAnywhere_, escCloses_, skipTaskbar_;
     std::vector<MenuRecord> menu_;
@@ -130,7 +130,7 @@ private:
     // hidden window comes back as it went.
     bool minimisedWish_ = false;
     bool hiddenMinimised_ = false;
-    std::optional<int> pendingState_;
+    std::optional<WindowState> pendingState_;
 
     std::optional<PendingDrag> drag_;
     GMainLoop* modalLoop_ = nullptr;

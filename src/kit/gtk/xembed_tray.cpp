@@ -41,7 +41,7 @@ void XEmbedTrayIcon::setImage(const picture::Image& image) {
 
 gboolean XEmbedTrayIcon::onPress(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
     if (event->button == GDK_BUTTON_PRIMARY && event->type == GDK_2BUTTON_PRESS) {
-        static_cast<XEmbedTrayIcon*>(self)->report(2);
+        static_cast<XEmbedTrayIcon*>(self)->report(TrayEvent::LeftDoubleClick);
     }
     // Presses raise nothing else; handling them here also keeps the status
     // icon from turning a right press into its own popup-menu signal.
@@ -49,14 +49,14 @@ gboolean XEmbedTrayIcon::onPress(GtkStatusIcon*, GdkEventButton* event, gpointer
 }
 
 gboolean XEmbedTrayIcon::onRelease(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
-    if (event->button == GDK_BUTTON_PRIMARY) static_cast<XEmbedTrayIcon*>(self)->report(1);
-    else if (event->button == GDK_BUTTON_SECONDARY) static_cast<XEmbedTrayIcon*>(self)->report(3);
+    if (event->button == GDK_BUTTON_PRIMARY) static_cast<XEmbedTrayIcon*>(self)->report(TrayEvent::LeftRelease);
+    else if (event->button == GDK_BUTTON_SECONDARY) static_cast<XEmbedTrayIcon*>(self)->report(TrayEvent::RightRelease);
     return TRUE;
 }
 
 void XEmbedTrayIcon::onPopupMenu(GtkStatusIcon*, guint, guint, gpointer self) {
     // Only the keyboard gets here (mouse presses are handled above).
-    static_cast<XEmbedTrayIcon*>(self)->report(3);
+    static_cast<XEmbedTrayIcon*>(self)->report(TrayEvent::RightRelease);
 }
 
 bool xembedHostPresent() {

@@ -9,7 +9,7 @@ namespace kit {
 class Kit;
 }
 
-namespace shell {
+namespace program {
 
 // "运行时出错!" box text (UTF-8): blank line, optional code, then the message.
 std::string fatalErrorText(std::optional<long> code, std::string_view messageUtf8);
@@ -17,4 +17,4 @@ std::string fatalErrorText(std::optional<long> code, std::string_view messageUtf
 // exit routine.
 [[noreturn]] void fatalError(kit::Kit* kit, std::optional<long> code, std::string_view messageUtf8);
 
-}  // namespace shell
+}  // namespace program

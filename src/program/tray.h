@@ -3,7 +3,7 @@
 
 #include "kit/kit.h"
 
-namespace shell {
+namespace program {
 
 struct App;
 
@@ -13,4 +13,4 @@ void hideToTray(App& app, kit::WindowId window);
 // Tray event and the "退出" menu item of the portal window.
 kit::Bindings trayBindings(App& app);
 
-}  // namespace shell
+}  // namespace program

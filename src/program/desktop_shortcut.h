@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace shell {
+namespace program {
 
 // "岚鹊淘宝互刷软件.desktop"
 std::string shortcutFileName();
@@ -19,4 +19,4 @@ std::string desktopEntryText(const std::string& programFolder);
 // nothing outside the folder is ever written or followed.
 bool writeDesktopShortcut(const std::string& desktopFolder, const std::string& programFolder);
 
-}  // namespace shell
+}  // namespace program

@@ -9,7 +9,7 @@ namespace kit {
 class Kit;
 }
 
-namespace shell {
+namespace program {
 
 // "分配 N 字节内存失败!" (UTF-8); without the number when the size is unknown.
 std::string allocationFailureText(std::optional<std::size_t> bytes);
@@ -21,4 +21,4 @@ void watchAllocations(kit::Kit* kit);
 // What a failed allocation does; also the test seam.
 [[noreturn]] void allocationFailed(std::optional<std::size_t> bytes);
 
-}  // namespace shell
+}  // namespace program

@@ -4,19 +4,10 @@
 #include <cstdlib>
 
 #include "settings/download.h"
-#include "shell/app.h"
-#include "shell/desktop_shortcut.h"
-#include "shell/fatal.h"
-#include "windows/splash_window.h"
+#include "program/app.h"
+#include "program/desktop_shortcut.h"
 
-namespace shell {
-
-void startProgram(App& app) {
-    app.splash = app.kit.openWindow(windows::splashWindowLayout(), windows::splashWindowBindings(app), false);
-    if (app.splash == 0) fatalError(&app.kit, std::nullopt, "载入启动窗口失败");
-    app.kit.run();
-    endProgram(app, 0);
-}
+namespace program {
 
 bool acquireInstanceLock(App& app) {
     using Result = InstanceLock::Result;
@@ -54,4 +45,4 @@ void endProgram(App& app, int code) {
     std::abort();  // exitProcess never returns
 }
 
-}  // namespace shell
+}  // namespace program

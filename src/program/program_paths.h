@@ -3,9 +3,14 @@
 
 #include <string>
 
-#include "shell/app.h"
+namespace program {
 
-namespace shell {
+struct ProgramPaths {
+    std::string folder;         // the executable's folder, no trailing slash
+    std::string fileName;       // the executable's file name
+    std::string desktopFolder;  // empty when the user has none
+    std::string runtimeFolder;  // for the fallback lock
+};
 
 // Splits an executable path at its last '/': the folder keeps no trailing
 // slash ("/" for a program in the root folder becomes "").
@@ -13,4 +18,4 @@ void splitExecutablePath(const std::string& path, std::string& folder, std::stri
 // From /proc/self/exe and the user's XDG folders.
 ProgramPaths currentProgramPaths();
 
-}  // namespace shell
+}  // namespace program

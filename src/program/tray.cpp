@@ -1,12 +1,12 @@
-#include "shell/tray.h"
+#include "program/tray.h"
 
 #include "resources/resources.h"
-#include "shell/app.h"
+#include "program/app.h"
 
-namespace shell {
+namespace program {
 
 void hideToTray(App& app, kit::WindowId window) {
-    app.kit.setWindowState(window, 2);
+    app.kit.setWindowState(window, kit::WindowState::Minimised);
     if (!app.kit.trayAvailable()) return;
     app.kit.setTrayIcon(window, resources::builtinBytes("program.ico"));
     app.kit.setVisible(window, false);
@@ -14,20 +14,22 @@ void hideToTray(App& app, kit::WindowId window) {
 
 namespace {
 
+// What each click at the icon does to the portal window.
 void onTrayEvent(App& app, const kit::Event& e) {
-    switch (e.operation) {
-        case 1:
+    using kit::TrayEvent;
+    switch (e.tray) {
+        case TrayEvent::LeftRelease:
             app.kit.setVisible(e.window, true);
-            app.kit.setWindowState(e.window, 1);
+            app.kit.setWindowState(e.window, kit::WindowState::Centre);
             break;
-        case 2:
+        case TrayEvent::LeftDoubleClick:
             app.kit.setVisible(e.window, true);
-            app.kit.setWindowState(e.window, 2);
+            app.kit.setWindowState(e.window, kit::WindowState::Minimised);
             break;
-        case 3:
+        case TrayEvent::RightRelease:
             app.kit.popupTrayMenu(e.window, "文件");
             break;
-        default:
+        case TrayEvent::None:
             break;
     }
 }
@@ -47,4 +49,4 @@ kit::Bindings trayBindings(App& app) {
     };
 }
 
-}  // namespace shell
+}  // namespace program

@@ -1,22 +1,17 @@
-// The one application object: what lives for the whole run.
+// The one application object, what lives for the whole run, and the verbs of
+// the program's life that the windows call.
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "kit/kit.h"
+#include "program/instance_lock.h"
+#include "program/program_paths.h"
 #include "settings/document.h"
 #include "settings/remote_settings.h"
-#include "shell/instance_lock.h"
 
-namespace shell {
-
-struct ProgramPaths {
-    std::string folder;         // the executable's folder, no trailing slash
-    std::string fileName;       // the executable's file name
-    std::string desktopFolder;  // empty when the user has none
-    std::string runtimeFolder;  // for the fallback lock
-};
+namespace program {
 
 // What the program needs from the operating system beyond the window kit;
 // tests substitute both.
@@ -41,8 +36,6 @@ struct App {
     bool ending = false;
 };
 
-// Start-up: splash window, main loop, orderly end. Does not return.
-[[noreturn]] void startProgram(App& app);
 // True when this process now holds the single-instance lock.
 bool acquireInstanceLock(App& app);
 // (Re)writes the desktop shortcut to the launcher; failures are ignored.
@@ -52,4 +45,4 @@ void ensureDesktopShortcut(App& app);
 // The exit routine: forgets the remote settings.
 void releaseSettings(App& app);
 
-}  // namespace shell
+}  // namespace program

@@ -1,12 +1,12 @@
-#include "shell/fatal.h"
+#include "program/fatal.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "kit/kit.h"
-#include "settings/cp936.h"
+#include "kit/text.h"
 
-namespace shell {
+namespace program {
 
 std::string fatalErrorText(std::optional<long> code, std::string_view messageUtf8) {
     std::string text = "运行时出错!\n\n";
@@ -19,11 +19,11 @@ std::string fatalErrorText(std::optional<long> code, std::string_view messageUtf
 void fatalError(kit::Kit* kit, std::optional<long> code, std::string_view messageUtf8) {
     const std::string text = fatalErrorText(code, messageUtf8);
     if (kit) {
-        kit->showMessage(settings::utf8ToCp936(text), "");
+        kit->showMessage(kit::utf8ToCp936(text), "");
     } else {
         std::fprintf(stderr, "%s\n", text.c_str());
     }
     std::_Exit(255);
 }
 
-}  // namespace shell
+}  // namespace program

@@ -1,12 +1,12 @@
-#include "shell/allocation_failure.h"
+#include "program/allocation_failure.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 
-#include "shell/fatal.h"
+#include "program/fatal.h"
 
-namespace shell {
+namespace program {
 namespace {
 
 // The fatal path's view of the program: which kit shows the box, and
@@ -47,14 +47,14 @@ void allocationFailed(std::optional<std::size_t> bytes) {
     fatalError(w.kit, std::nullopt, allocationFailureText(bytes));
 }
 
-}  // namespace shell
+}  // namespace program
 
 // Every plain allocation of the program goes through here, so a failure can
 // name its size. The deletes are ours too, so that every checker sees
 // malloc paired with free.
 void* operator new(std::size_t size) {
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    shell::allocationFailed(size);
+    program::allocationFailed(size);
 }
 
 void* operator new[](std::size_t size) { return ::operator new(size); }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace shell {
+namespace program {
 
 class InstanceLock {
 public:
@@ -32,4 +32,4 @@ std::string lockFilePath(const std::string& folder, const std::string& fileName)
 // one file per executable path in the user's runtime folder.
 std::string fallbackLockPath(const std::string& runtimeFolder, const std::string& executablePath);
 
-}  // namespace shell
+}  // namespace program

@@ -1,4 +1,4 @@
-#include "shell/instance_lock.h"
+#include "program/instance_lock.h"
 
 #include <fcntl.h>
 #include <glib.h>
@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-namespace shell {
+namespace program {
 
 InstanceLock::~InstanceLock() { release(); }
 
@@ -43,4 +43,4 @@ std::string fallbackLockPath(const std::string& runtimeFolder, const std::string
     return runtimeFolder + "/" + name;
 }
 
-}  // namespace shell
+}  // namespace program

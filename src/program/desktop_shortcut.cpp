@@ -1,4 +1,4 @@
-#include "shell/desktop_shortcut.h"
+#include "program/desktop_shortcut.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace shell {
+namespace program {
 
 std::string shortcutFileName() { return "岚鹊淘宝互刷软件.desktop"; }
 
@@ -75,4 +75,4 @@ bool writeDesktopShortcut(const std::string& desktopFolder, const std::string& p
     return ok;
 }
 
-}  // namespace shell
+}  // namespace program

@@ -1,4 +1,4 @@
-#include "shell/program_paths.h"
+#include "program/program_paths.h"
 
 #include <glib.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace shell {
+namespace program {
 
 void splitExecutablePath(const std::string& path, std::string& folder, std::string& fileName) {
     const std::size_t slash = path.rfind('/');
@@ -29,4 +29,4 @@ ProgramPaths currentProgramPaths() {
     return paths;
 }
 
-}  // namespace shell
+}  // namespace program

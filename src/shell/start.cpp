@@ -1,0 +1,15 @@
+#include "shell/start.h"
+
+#include "program/fatal.h"
+#include "windows/splash_window.h"
+
+namespace shell {
+
+void startProgram(program::App& app) {
+    app.splash = app.kit.openWindow(windows::splashWindowLayout(), windows::splashWindowBindings(app), false);
+    if (app.splash == 0) program::fatalError(&app.kit, std::nullopt, "载入启动窗口失败");
+    app.kit.run();
+    program::endProgram(app, 0);
+}
+
+}  // namespace shell
