@@ -67,7 +67,8 @@ def check_demo(stdout):
     assert stdout == table(demo_values()), stdout.decode()
     values = demo_values()
     assert values["标题文字1"] == "岚鹊任务平台" and values["标题文字3"] == "联系客服", values
-    assert all(values[key].startswith("http://127.0.0.1:18936/") for key in KEYS if key not in CAPTIONS), values
+    # The demo server fills in its own host and port for {{host}}.
+    assert all(values[key].startswith("http://{{host}}/") for key in KEYS if key not in CAPTIONS), values
 
 
 def missing_warnings(present):
