@@ -111,7 +111,8 @@ std::string hostOf(const httplib::Request& request) {
 }
 
 void fillHost(std::string& text, const std::string& host) {
-    for (std::size_t at = text.find(kHostToken); at != std::string::npos; at = text.find(kHostToken, at + host.size())) {
+    for (std::size_t at = text.find(kHostToken); at != std::string::npos;
+         at = text.find(kHostToken, at + host.size())) {
         text.replace(at, kHostToken.size(), host);
     }
 }
