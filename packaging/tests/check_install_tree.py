@@ -21,7 +21,9 @@ import tempfile
 APP_ID = "io.github.lanque.Portal"
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 PROGRAMS = ("lanque-portal", "portal-demo-server", "portal-settings")
-# What the program's desktop shortcut starts: a link to the program beside it.
+# The program lives in a folder of its own beside the launcher its desktop
+# shortcut starts (a link to it); the lanque-portal command links to it.
+PROGRAM_FOLDER = "usr/libexec/lanque-portal"
 LAUNCHER = "岚鹊软件启动"
 MAN_PAGES = tuple(f"{p}.1" for p in PROGRAMS)
 # The capitalisation checks cannot apply to Chinese texts.
@@ -31,7 +33,9 @@ APPSTREAM_OVERRIDES = ("--override=summary-first-word-not-capitalized=pedantic,"
 
 def expected_files(source):
     files = {f"usr/bin/{p}": 0o755 for p in PROGRAMS}
-    files[f"usr/bin/{LAUNCHER}"] = 0o777  # a symbolic link
+    files["usr/bin/lanque-portal"] = 0o777  # symbolic links
+    files[f"{PROGRAM_FOLDER}/{LAUNCHER}"] = 0o777
+    files[f"{PROGRAM_FOLDER}/lanque-portal"] = 0o755
     site = os.path.join(source, "tools", "demo-server", "site")
     for folder, _, names in os.walk(site):
         for name in names:
@@ -87,10 +91,13 @@ def check_layout(c, root, source):
     for path in sorted(set(expected) & set(found)):
         c.check(found[path] == expected[path], f"/{path}: mode {found[path]:o}, expected {expected[path]:o}")
 
-    launcher = os.path.join(root, "usr/bin", LAUNCHER)
-    if os.path.lexists(launcher):
-        c.check(os.path.islink(launcher) and os.readlink(launcher) == "lanque-portal",
-                f"/usr/bin/{LAUNCHER} is not a relative link to lanque-portal")
+    links = {f"{PROGRAM_FOLDER}/{LAUNCHER}": "lanque-portal",
+             "usr/bin/lanque-portal": f"../libexec/lanque-portal/lanque-portal"}
+    for link, target in links.items():
+        full = os.path.join(root, link)
+        if os.path.lexists(full):
+            c.check(os.path.islink(full) and os.readlink(full) == target and os.path.isfile(full),
+                    f"/{link} is not a link to {target}")
 
     site = os.path.join(source, "tools", "demo-server", "site")
     for path in expected:
