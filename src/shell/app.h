@@ -11,11 +11,12 @@
 
 namespace shell {
 
+// UTF-8 on Windows too; converted at each call of the system.
 struct ProgramPaths {
-    std::string folder;         // the executable's folder, no trailing slash
+    std::string folder;         // the executable's folder, no trailing separator
     std::string fileName;       // the executable's file name
     std::string desktopFolder;  // empty when the user has none
-    std::string runtimeFolder;  // for the fallback lock
+    std::string runtimeFolder;  // for the fallback lock (Windows: local application data)
 };
 
 // What the program needs from the operating system beyond the window kit;

@@ -1,10 +1,8 @@
 #include "shell/fatal.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "kit/kit.h"
 #include "settings/cp936.h"
+#include "shell/fatal_platform.h"
 
 namespace shell {
 
@@ -21,9 +19,9 @@ void fatalError(kit::Kit* kit, std::optional<long> code, std::string_view messag
     if (kit) {
         kit->showMessage(settings::utf8ToCp936(text), "");
     } else {
-        std::fprintf(stderr, "%s\n", text.c_str());
+        platform::reportWithoutKit(text);
     }
-    std::_Exit(255);
+    platform::exitFatally();
 }
 
 }  // namespace shell

@@ -1,12 +1,11 @@
-#include <glib.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
+#include "settings/debug_log.h"
 #include "settings/download.h"
 #include "shell/app.h"
 #include "shell/desktop_shortcut.h"
 #include "shell/fatal.h"
+#include "shell/program_paths.h"
 #include "windows/splash_window.h"
 
 namespace shell {
@@ -24,9 +23,9 @@ bool acquireInstanceLock(App& app) {
     if (result == Result::Unavailable && !app.paths.runtimeFolder.empty()) {
         // Beside a system-wide install the parent folder is not ours to write:
         // that says nothing about another copy, so lock in the runtime folder.
-        g_debug("lock file beside the program unavailable, using the runtime folder");
+        settings::debugLog("lock file beside the program unavailable, using the runtime folder");
         result = app.lock.acquire(
-            fallbackLockPath(app.paths.runtimeFolder, app.paths.folder + "/" + app.paths.fileName));
+            fallbackLockPath(app.paths.runtimeFolder, app.paths.folder + kFolderSeparator + app.paths.fileName));
     }
     // With no lock file possible at all, running unguarded beats refusing to
     // start because of a copy that does not exist.

@@ -7,10 +7,14 @@
 
 namespace shell {
 
-// Splits an executable path at its last '/': the folder keeps no trailing
-// slash ("/" for a program in the root folder becomes "").
+// '/' on Linux, '\\' on Windows.
+extern const char kFolderSeparator;
+
+// Splits an executable path at its last separator: the folder keeps no
+// trailing separator ("/x" gives "", "C:\x.exe" gives "C:").
 void splitExecutablePath(const std::string& path, std::string& folder, std::string& fileName);
-// From /proc/self/exe and the user's XDG folders.
+// Linux: from /proc/self/exe and the user's XDG folders. Windows: from the
+// module's file name and the shell's folders, in UTF-8.
 ProgramPaths currentProgramPaths();
 
 }  // namespace shell

@@ -1,0 +1,14 @@
+#include <filesystem>
+
+#include "download_fixture.h"
+
+namespace download_test {
+
+std::vector<std::pair<std::string, std::string>> backendHeaders() { return {}; }
+
+void forgetCookies(const lanque::test::TestServer&) {
+    std::error_code ignored;
+    std::filesystem::remove(settings::cookieFilePath(), ignored);
+}
+
+}  // namespace download_test
