@@ -33,7 +33,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -65,7 +64,6 @@ constexpr Goals kGoals = {.overheadSeconds = 0.3, .memoryRatio = 1.3};
 constexpr double kSplashSeconds = 1.0;         // 100 ticks at 10 ms
 constexpr auto kPoll = 5ms;
 constexpr auto kSettle = 2s;                   // after the pages are in, before reading memory
-constexpr const char* kSiteHost = "127.0.0.1:18936";  // the host the demo document names
 
 // Points of the portal window (window coordinates) that show it painted.
 struct Sample {
@@ -223,16 +221,15 @@ private:
     Clock::time_point started_;
 };
 
-// The demo site, copied so that its settings document can name the port
-// the server actually got.
+// The demo site on a free port; its settings document names the port it is
+// served from.
 class DemoSite {
 public:
     explicit DemoSite(const fs::path& folder) : log_(folder / "server.log") {
-        const fs::path root = folder / "site";
-        fs::copy(LANQUE_DEMO_SITE_DIR, root, fs::copy_options::recursive);
         const fs::path out = folder / "server.out";
         server_ = std::make_unique<Child>(
-            std::vector<std::string>{LANQUE_DEMO_SERVER, "--port", "0", "--root", root.string(), "--log", log_.string()},
+            std::vector<std::string>{LANQUE_DEMO_SERVER, "--port", "0", "--root", LANQUE_DEMO_SITE_DIR, "--log",
+                                     log_.string()},
             std::map<std::string, std::string>{}, out);
         const std::string marker = "on http://127.0.0.1:";
         pollUntil([&] { return readFile(out).find(marker) != std::string::npos; }, 10s, 20ms);
@@ -240,14 +237,6 @@ public:
         const auto at = text.find(marker);
         if (at == std::string::npos) return;
         host_ = "127.0.0.1:" + std::to_string(std::atoi(text.c_str() + at + marker.size()));
-
-        const fs::path document = root / "kelpwing" / "en.txt";
-        std::string bytes = readFile(document);
-        for (auto pos = bytes.find(kSiteHost); pos != std::string::npos; pos = bytes.find(kSiteHost, pos)) {
-            bytes.replace(pos, std::strlen(kSiteHost), host_);
-            pos += host_.size();
-        }
-        std::ofstream(document, std::ios::binary | std::ios::trunc) << bytes;
     }
 
     bool ok() const { return !host_.empty(); }

@@ -1,80 +1,47 @@
 #include "settings/download.h"
 
-#include <curl/curl.h>
-#include <gio/gio.h>
-#include <sys/mman.h>
-
-#include <algorithm>
 #include <cerrno>
-#include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string_view>
+
+#include "settings/download_backend.h"
 
 namespace settings {
 namespace {
 
-struct Limits {
-    long connectSeconds;
-    long stallSeconds;
-    std::size_t bodyCap;
-};
+using backend::Failure;
+using backend::Limits;
 
 // Each limit can be lowered for tests by the environment variable beside it.
 constexpr Limits kDefaultLimits = {
-    .connectSeconds = 60,              // LANQUE_CONNECT_TIMEOUT
-    .stallSeconds = 60,                // LANQUE_STALL_TIMEOUT
+    .connectSeconds = 60,               // LANQUE_CONNECT_TIMEOUT
+    .stallSeconds = 60,                 // LANQUE_STALL_TIMEOUT
     .bodyCap = std::size_t{256} << 20,  // LANQUE_BODY_CAP, in bytes
 };
 
-constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
-constexpr const char* kAcceptHeader = "Accept: */*";
-constexpr const char* kWebProtocols = "http,https";
-constexpr long kMaxRedirects = 20;
-constexpr long kReceiveBufferBytes = 256 * 1024;
-
-struct EasyCloser {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-using EasyHandle = std::unique_ptr<CURL, EasyCloser>;
-
-struct ListFreer {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using HeaderList = std::unique_ptr<curl_slist, ListFreer>;
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-struct StrvFreer {
-    void operator()(gchar** strings) const { g_strfreev(strings); }
-};
-struct ErrorFreer {
-    void operator()(GError* error) const { g_error_free(error); }
+struct FailureText {
+    Failure failure;
+    std::string_view text;
 };
 
-// The one handle of the run: kept so connections and cookies carry over.
-EasyHandle& sharedHandle() {
-    static EasyHandle handle;
-    return handle;
-}
-
-CURL* openHandle() {
-    static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    if (!curlReady) return nullptr;
-    EasyHandle& handle = sharedHandle();
-    if (!handle) {
-        handle.reset(curl_easy_init());
-        // Cookie engine on, no file of its own. Set once: libcurl keeps a list
-        // of these that curl_easy_reset forgets without freeing, which is why
-        // every download sets all its options over instead of resetting.
-        if (handle) curl_easy_setopt(handle.get(), CURLOPT_COOKIEFILE, "");
-    }
-    return handle.get();
-}
+// The same words on every platform; a limit's value follows in brackets.
+constexpr FailureText kFailureTexts[] = {
+    // failure                         reason as printed and logged
+    {Failure::badAddress,              "not a usable address"},
+    {Failure::notWeb,                  "not an http or https address"},
+    {Failure::redirectNotWeb,          "redirected to an address that is not http or https"},
+    {Failure::hostNotFound,            "host not found"},
+    {Failure::refused,                 "connection refused"},
+    {Failure::cannotConnect,           "cannot connect"},
+    {Failure::untrustedCertificate,    "certificate not trusted"},
+    {Failure::secureChannel,           "secure connection failed"},
+    {Failure::connectTimedOut,         "timed out connecting"},
+    {Failure::stalled,                 "timed out waiting for data"},
+    {Failure::tooManyRedirects,        "too many redirects"},
+    {Failure::bodyCap,                 "body larger than the cap"},
+    {Failure::connectionLost,          "connection closed before the answer was complete"},
+    {Failure::other,                   "download failed"},
+};
 
 unsigned long long positiveFromEnvironment(const char* variable, unsigned long long fallback) {
     const char* text = std::getenv(variable);
@@ -93,143 +60,50 @@ Limits currentLimits() {
     };
 }
 
-// The desktop's proxy for the address, as GIO sees it (its resolver reads the
-// desktop settings and the usual *_proxy variables). Empty means direct; an
-// unanswered lookup leaves libcurl's own defaults in place.
-void applyProxy(CURL* handle, const std::string& address) {
-    GError* rawError = nullptr;
-    std::unique_ptr<gchar*, StrvFreer> answers(
-        g_proxy_resolver_lookup(g_proxy_resolver_get_default(), address.c_str(), nullptr, &rawError));
-    std::unique_ptr<GError, ErrorFreer> error(rawError);
-    if (!answers) {
-        curl_easy_setopt(handle, CURLOPT_PROXY, nullptr);
-        return;
-    }
-    for (gchar** answer = answers.get(); *answer != nullptr; ++answer) {
-        if (std::string_view(*answer) != "direct://") {
-            curl_easy_setopt(handle, CURLOPT_PROXY, *answer);
-            return;
-        }
-    }
-    curl_easy_setopt(handle, CURLOPT_PROXY, "");
-}
-
-std::string readWholeFile(const std::string& path) {
+std::string failureText(const backend::Transfer& transfer, const Limits& limits) {
+    if (transfer.failure == Failure::none) return {};
+    if (transfer.failure == Failure::other && !transfer.detail.empty()) return transfer.detail;
     std::string text;
-    const File file(std::fopen(path.c_str(), "rb"));
-    if (!file) return text;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) text.append(buffer, got);
-    return text;
-}
-
-// The first seven tab-separated fields of a cookie line; empty when fewer.
-std::string_view cookieFields(std::string_view line) {
-    std::size_t end = std::string_view::npos;
-    for (int field = 0; field < 7; ++field) {
-        if (field > 0 && end == std::string_view::npos) return {};
-        end = line.find('\t', field == 0 ? 0 : end + 1);
+    for (const FailureText& row : kFailureTexts) {
+        if (row.failure == transfer.failure) text = row.text;
     }
-    return line.substr(0, end);
-}
-
-// The web views' cookie file has an eighth (SameSite) column that libcurl
-// rejects, so hand it the first seven fields of each line ourselves.
-void loadCookies(CURL* handle) {
-    const std::string text = readWholeFile(cookieFilePath());
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        const std::size_t lineEnd = rest.find('\n');
-        std::string_view line = rest.substr(0, lineEnd);
-        rest = lineEnd == std::string_view::npos ? std::string_view() : rest.substr(lineEnd + 1);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        if (line.starts_with('#') && !line.starts_with("#HttpOnly_")) continue;
-        const std::string cookie(cookieFields(line));
-        if (!cookie.empty()) curl_easy_setopt(handle, CURLOPT_COOKIELIST, cookie.c_str());
+    switch (transfer.failure) {
+        case Failure::connectTimedOut: return text + " (" + std::to_string(limits.connectSeconds) + " s)";
+        case Failure::stalled: return text + " (" + std::to_string(limits.stallSeconds) + " s)";
+        case Failure::bodyCap: return text + " (" + std::to_string(limits.bodyCap) + " bytes)";
+        default: return text;
     }
-}
-
-// Room for an announced body in one piece. A large one is backed by huge
-// pages where the system allows it: filling 64 MiB of ordinary pages costs
-// about as much page faulting as receiving it over loopback.
-void reserveBody(Bytes& bytes, std::size_t size) {
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-    bytes.reserve(size);
-    if (size < 4 * kHugePage) return;
-    const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
-    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
-
-struct BodySink {
-    CURL* handle;
-    std::size_t cap;
-    Bytes bytes;
-    bool sized = false;
-};
-
-std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* user) {
-    auto& sink = *static_cast<BodySink*>(user);
-    if (!sink.sized) {
-        sink.sized = true;
-        curl_off_t announced = -1;
-        if (curl_easy_getinfo(sink.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
-            announced > 0) {
-            reserveBody(sink.bytes, std::min(static_cast<std::size_t>(announced), sink.cap));
-        }
-    }
-    const std::size_t offered = size * count;
-    const std::size_t taken = std::min(offered, sink.cap - sink.bytes.size());
-    sink.bytes.insert(sink.bytes.end(), data, data + taken);
-    return taken;  // short of `offered` once the cap is reached: libcurl stops
 }
 
 }  // namespace
 
-Bytes downloadBytes(const std::string& address) {
+DownloadResult download(const std::string& address) {
     const std::string target = address.substr(0, address.find('#'));
-    if (target.empty()) return {};
-    CURL* handle = openHandle();
-    if (handle == nullptr) return {};
-
     const Limits limits = currentLimits();
-    BodySink sink{.handle = handle, .cap = limits.bodyCap, .bytes = {}};
-    HeaderList headers(curl_slist_append(nullptr, kAcceptHeader));
-
-    curl_easy_setopt(handle, CURLOPT_URL, target.c_str());
-    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, kWebProtocols);
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, kWebProtocols);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    // One request per connection, as HTTP/1.0 has it. Servers that answer a
-    // 1.0 request with keep-alive anyway may close a reused connection just
-    // as the next request goes out, which fails that request.
-    curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, receiveBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
-    applyProxy(handle, target);
-    loadCookies(handle);
-
-    // Whatever arrived is the answer, whether or not the transfer ended well.
-    curl_easy_perform(handle);
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, nullptr);
-    return std::move(sink.bytes);
+    backend::Transfer transfer;
+    if (target.empty()) {
+        transfer.failure = Failure::badAddress;
+    } else {
+        transfer = backend::transfer(target, limits);
+    }
+    std::string failure = failureText(transfer, limits);
+    return DownloadResult{.body = std::move(transfer.body), .status = transfer.status, .failure = std::move(failure)};
 }
 
-void releaseDownloads() { sharedHandle().reset(); }
-
-std::string cookieFilePath() {
-    return std::string(g_get_user_data_dir()) + "/lanque-portal/cookies.txt";
+std::string downloadProblem(const DownloadResult& result) {
+    std::string problem = result.failure;
+    if (result.status >= 400) problem += (problem.empty() ? "HTTP " : "; HTTP ") + std::to_string(result.status);
+    return problem;
 }
+
+Bytes downloadBytes(const std::string& address) {
+    DownloadResult result = download(address);
+    if (const std::string problem = downloadProblem(result); !problem.empty()) {
+        backend::debugLog("download of " + address + ": " + problem);
+    }
+    return std::move(result.body);
+}
+
+void releaseDownloads() { backend::release(); }
 
 }  // namespace settings

@@ -9,9 +9,21 @@ namespace settings {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// How one download went.
+struct DownloadResult {
+    Bytes body;           // exactly what downloadBytes gives
+    long status = 0;      // HTTP status of the last answer; 0 when none came
+    std::string failure;  // why the transfer stopped, in English ("connection refused"); "" when it did not
+};
+
 // HTTP/1.0 GET of the address (fragment cut off). Any answer's body is the
 // result, error pages included; a failure before the first byte gives an empty
-// array, a failure mid-body the bytes so far. Blocks the caller.
+// body, a failure mid-body the bytes so far. Blocks the caller.
+DownloadResult download(const std::string& address);
+// What went wrong, for a person: the failure and an error status ("HTTP 404"),
+// joined by "; "; "" when neither.
+std::string downloadProblem(const DownloadResult& result);
+// The body of download(address); what went wrong is logged at debug level only.
 Bytes downloadBytes(const std::string& address);
 // Closes the shared handle; the next download opens a new one.
 void releaseDownloads();

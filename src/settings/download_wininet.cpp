@@ -1,34 +1,20 @@
 // The download through WinINet: the system's proxy settings and cookie
 // store (the one the web browser control shares), no cache, redirects
-// followed here so that their number and kinds can be limited.
-#include "settings/download.h"
-
+// followed here so that their number and kinds can be limited. There is no
+// cookie file, so settings::cookieFilePath is not defined on Windows.
 #include <windows.h>
 #include <wininet.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <memory>
+#include <string>
 
-namespace settings {
+#include "settings/debug_log.h"
+#include "settings/download_backend.h"
+
+namespace settings::backend {
 namespace {
 
-struct Limits {
-    DWORD connectSeconds;
-    DWORD stallSeconds;
-    std::size_t bodyCap;
-};
-
-// Each limit can be lowered for tests by the environment variable beside it.
-constexpr Limits kDefaultLimits = {
-    .connectSeconds = 60,               // LANQUE_CONNECT_TIMEOUT
-    .stallSeconds = 60,                 // LANQUE_STALL_TIMEOUT
-    .bodyCap = std::size_t{256} << 20,  // LANQUE_BODY_CAP, in bytes
-};
-
-constexpr const wchar_t* kUserAgent = L"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
-constexpr int kMaxRedirects = 20;
 constexpr std::size_t kReadChunk = 64 * 1024;
 // Every call goes to the server: the cache is neither read nor written.
 constexpr DWORD kRequestFlags = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD | INTERNET_FLAG_PRAGMA_NOCACHE |
@@ -49,28 +35,11 @@ Handle& sharedHandle() {
 
 HINTERNET openInternet() {
     Handle& handle = sharedHandle();
-    if (!handle) handle.reset(InternetOpenW(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    if (!handle) {
+        const std::wstring agent(kUserAgent, kUserAgent + std::char_traits<char>::length(kUserAgent));
+        handle.reset(InternetOpenW(agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    }
     return handle.get();
-}
-
-unsigned long long positiveFromEnvironment(const char* variable, unsigned long long fallback) {
-    const char* text = std::getenv(variable);
-    if (text == nullptr || *text == '\0') return fallback;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long value = std::strtoull(text, &end, 10);
-    return errno == 0 && *end == '\0' && value > 0 ? value : fallback;
-}
-
-Limits currentLimits() {
-    const auto seconds = [](const char* variable, DWORD fallback) {
-        return static_cast<DWORD>(std::min<unsigned long long>(positiveFromEnvironment(variable, fallback), 86400));
-    };
-    return Limits{
-        .connectSeconds = seconds("LANQUE_CONNECT_TIMEOUT", kDefaultLimits.connectSeconds),
-        .stallSeconds = seconds("LANQUE_STALL_TIMEOUT", kDefaultLimits.stallSeconds),
-        .bodyCap = static_cast<std::size_t>(positiveFromEnvironment("LANQUE_BODY_CAP", kDefaultLimits.bodyCap)),
-    };
 }
 
 std::wstring fromCodePage(const std::string& text) {
@@ -87,10 +56,12 @@ std::wstring withoutFragment(std::wstring address) {
     return address;
 }
 
-// An http or https address taken apart; empty host for anything else.
+// An address taken apart: its scheme when it is one at all, the rest only
+// when that scheme is http or https.
 struct Target {
+    std::wstring scheme;
     bool secure = false;
-    std::wstring host;
+    std::wstring host;  // empty: nothing to fetch
     INTERNET_PORT port = 0;
     std::wstring pathAndQuery;
 };
@@ -98,15 +69,17 @@ struct Target {
 Target parse(const std::wstring& address) {
     URL_COMPONENTSW parts{};
     parts.dwStructSize = sizeof parts;
-    parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = 1;  // point into the address
+    // Non-zero lengths ask for pointers into the address.
+    parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = 1;
     if (!InternetCrackUrlW(address.c_str(), static_cast<DWORD>(address.size()), 0, &parts)) return {};
+    Target target{.scheme = std::wstring(parts.lpszScheme, parts.dwSchemeLength)};
     if ((parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) || parts.dwHostNameLength == 0)
-        return {};
-    Target target{.secure = parts.nScheme == INTERNET_SCHEME_HTTPS,
-                  .host = std::wstring(parts.lpszHostName, parts.dwHostNameLength),
-                  .port = parts.nPort,
-                  .pathAndQuery = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) +
-                                  std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength)};
+        return target;
+    target.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+    target.host.assign(parts.lpszHostName, parts.dwHostNameLength);
+    target.port = parts.nPort;
+    target.pathAndQuery = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) +
+                          std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
     if (target.pathAndQuery.empty()) target.pathAndQuery = L"/";
     return target;
 }
@@ -141,74 +114,148 @@ std::wstring resolve(const std::wstring& base, const std::wstring& location) {
     return combined;
 }
 
-void setSeconds(HINTERNET handle, DWORD option, DWORD seconds) {
-    DWORD ms = seconds * 1000;
+void setSeconds(HINTERNET handle, DWORD option, long seconds) {
+    DWORD ms = static_cast<DWORD>(std::clamp(seconds, 1L, 86400L) * 1000);
     InternetSetOptionW(handle, option, &ms, sizeof ms);
 }
 
-// One request, sent; null when it could not be.
+struct ErrorFailure {
+    DWORD error;
+    Failure failure;
+};
+
+// WinINet's errors by what they mean to someone setting up a server. It
+// tells neither a refused connection from an unreachable host nor a connect
+// time-out from a silent server; transfer() says which step failed.
+constexpr ErrorFailure kErrorFailures[] = {
+    // WinINet error                          failure
+    {ERROR_INTERNET_INVALID_URL,              Failure::badAddress},
+    {ERROR_INTERNET_UNRECOGNIZED_SCHEME,      Failure::notWeb},
+    {ERROR_INTERNET_NAME_NOT_RESOLVED,        Failure::hostNotFound},
+    {ERROR_INTERNET_CANNOT_CONNECT,           Failure::cannotConnect},
+    {ERROR_INTERNET_INVALID_CA,               Failure::untrustedCertificate},
+    {ERROR_INTERNET_SEC_CERT_CN_INVALID,      Failure::untrustedCertificate},
+    {ERROR_INTERNET_SEC_CERT_DATE_INVALID,    Failure::untrustedCertificate},
+    {ERROR_INTERNET_SEC_CERT_ERRORS,          Failure::untrustedCertificate},
+    {ERROR_INTERNET_SEC_CERT_REVOKED,         Failure::untrustedCertificate},
+    {ERROR_INTERNET_SECURITY_CHANNEL_ERROR,   Failure::secureChannel},
+    {ERROR_INTERNET_TIMEOUT,                  Failure::connectTimedOut},
+    {ERROR_INTERNET_CONNECTION_ABORTED,       Failure::connectionLost},
+    {ERROR_INTERNET_CONNECTION_RESET,         Failure::connectionLost},
+    {ERROR_HTTP_INVALID_SERVER_RESPONSE,      Failure::connectionLost},
+};
+
+Transfer failed(DWORD error, long status = 0) {
+    Transfer transfer{.body = {}, .status = status, .failure = Failure::other, .detail = {}};
+    for (const ErrorFailure& row : kErrorFailures) {
+        if (row.error == error) transfer.failure = row.failure;
+    }
+    if (transfer.failure == Failure::other) transfer.detail = "WinINet error " + std::to_string(error);
+    return transfer;
+}
+
+// One request, sent: the connection and request handles, or the error.
 struct Exchange {
     Handle connection;
     Handle request;
+    DWORD error = 0;
 };
 
 Exchange send(HINTERNET internet, const Target& target, const Limits& limits) {
     Exchange exchange;
     exchange.connection.reset(InternetConnectW(internet, target.host.c_str(), target.port, nullptr, nullptr,
                                                INTERNET_SERVICE_HTTP, 0, 0));
-    if (!exchange.connection) return {};
-    const wchar_t* acceptTypes[] = {L"*/*", nullptr};
+    if (!exchange.connection) {
+        exchange.error = GetLastError();
+        return exchange;
+    }
+    const std::wstring accept(kAccept, kAccept + std::char_traits<char>::length(kAccept));
+    const wchar_t* acceptTypes[] = {accept.c_str(), nullptr};
     exchange.request.reset(HttpOpenRequestW(exchange.connection.get(), L"GET", target.pathAndQuery.c_str(),
                                             L"HTTP/1.0", nullptr, acceptTypes,
                                             kRequestFlags | (target.secure ? INTERNET_FLAG_SECURE : 0), 0));
-    if (!exchange.request) return {};
+    if (!exchange.request) {
+        exchange.error = GetLastError();
+        return exchange;
+    }
     HINTERNET request = exchange.request.get();
     setSeconds(request, INTERNET_OPTION_CONNECT_TIMEOUT, limits.connectSeconds);
     // A receive that waits this long for a byte gives up: the stall limit.
     setSeconds(request, INTERNET_OPTION_RECEIVE_TIMEOUT, limits.stallSeconds);
     setSeconds(request, INTERNET_OPTION_SEND_TIMEOUT, limits.stallSeconds);
-    if (!HttpSendRequestW(request, nullptr, 0, nullptr, 0)) return {};
+    if (!HttpSendRequestW(request, nullptr, 0, nullptr, 0)) exchange.error = GetLastError();
     return exchange;
 }
 
-Bytes readBody(HINTERNET request, std::size_t cap) {
-    Bytes body;
-    if (const DWORD announced = queryNumber(request, HTTP_QUERY_CONTENT_LENGTH); announced > 0)
-        body.reserve(std::min<std::size_t>(announced, cap));
-    while (body.size() < cap) {
+// The body up to the cap. Reads only what has arrived, so that a stalled
+// server leaves the bytes so far rather than a read that fails with them.
+void readBody(HINTERNET request, const Limits& limits, Transfer& transfer) {
+    Bytes& body = transfer.body;
+    const DWORD announced = queryNumber(request, HTTP_QUERY_CONTENT_LENGTH);
+    if (announced > 0) body.reserve(std::min<std::size_t>(announced, limits.bodyCap));
+    for (;;) {
+        DWORD available = 0;
+        if (!InternetQueryDataAvailable(request, &available, 0, 0)) {
+            transfer.failure = GetLastError() == ERROR_INTERNET_TIMEOUT ? Failure::stalled : Failure::connectionLost;
+            return;
+        }
+        if (available == 0) break;
+        if (body.size() >= limits.bodyCap) {
+            transfer.failure = Failure::bodyCap;
+            return;
+        }
         const std::size_t before = body.size();
-        const std::size_t room = std::min(kReadChunk, cap - before);
+        const std::size_t room = std::min({std::size_t{available}, kReadChunk, limits.bodyCap - before});
         body.resize(before + room);
         DWORD got = 0;
         const bool ok = InternetReadFile(request, body.data() + before, static_cast<DWORD>(room), &got);
         body.resize(before + (ok ? got : 0));
-        if (!ok || got == 0) break;  // whatever arrived is the answer
+        if (!ok) {
+            transfer.failure = GetLastError() == ERROR_INTERNET_TIMEOUT ? Failure::stalled : Failure::connectionLost;
+            return;
+        }
+        if (got == 0) break;
     }
-    return body;
+    // WinINet ends a body cut short without complaint; its announced length tells.
+    if (announced > 0 && body.size() < announced) transfer.failure = Failure::connectionLost;
 }
 
 }  // namespace
 
-Bytes downloadBytes(const std::string& address) {
-    std::wstring current = withoutFragment(fromCodePage(address));
-    if (current.empty()) return {};
+Transfer transfer(const std::string& target, const Limits& limits) {
     HINTERNET internet = openInternet();
-    if (internet == nullptr) return {};
-    const Limits limits = currentLimits();
-    for (int redirects = 0;; ++redirects) {
-        const Target target = parse(current);
-        if (target.host.empty()) return {};
-        const Exchange exchange = send(internet, target, limits);
-        if (!exchange.request) return {};
+    if (internet == nullptr) return failed(GetLastError());
+    std::wstring current = withoutFragment(fromCodePage(target));
+    for (long redirects = 0;; ++redirects) {
+        const Target parts = parse(current);
+        if (parts.host.empty()) {
+            const bool address = !parts.scheme.empty();
+            if (redirects > 0) return Transfer{.body = {}, .status = 302, .failure = Failure::redirectNotWeb, .detail = {}};
+            return Transfer{.body = {}, .status = 0, .failure = address ? Failure::notWeb : Failure::badAddress, .detail = {}};
+        }
+        const Exchange exchange = send(internet, parts, limits);
+        if (exchange.error != 0) return failed(exchange.error);
         HINTERNET request = exchange.request.get();
-        const DWORD status = queryNumber(request, HTTP_QUERY_STATUS_CODE);
+        const long status = static_cast<long>(queryNumber(request, HTTP_QUERY_STATUS_CODE));
         const std::wstring location = isRedirect(status) ? queryText(request, HTTP_QUERY_LOCATION) : L"";
-        if (location.empty()) return readBody(request, limits.bodyCap);
-        if (redirects == kMaxRedirects) return {};
-        current = withoutFragment(resolve(current, location));
+        if (location.empty()) {
+            Transfer transfer{.body = {}, .status = status, .failure = Failure::none, .detail = {}};
+            readBody(request, limits, transfer);
+            return transfer;
+        }
+        if (redirects == kMaxRedirects) {
+            return Transfer{.body = {}, .status = status, .failure = Failure::tooManyRedirects, .detail = {}};
+        }
+        const std::wstring next = withoutFragment(resolve(current, location));
+        if (parse(next).host.empty()) {
+            return Transfer{.body = {}, .status = status, .failure = Failure::redirectNotWeb, .detail = {}};
+        }
+        current = next;
     }
 }
 
-void releaseDownloads() { sharedHandle().reset(); }
+void release() { sharedHandle().reset(); }
 
-}  // namespace settings
+void debugLog(const std::string& line) { settings::debugLog(line); }
+
+}  // namespace settings::backend

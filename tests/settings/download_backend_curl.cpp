@@ -6,6 +6,8 @@ namespace download_test {
 
 std::vector<std::pair<std::string, std::string>> backendHeaders() { return {}; }
 
+std::string backendWording(const std::string& wording) { return wording; }
+
 void forgetCookies(const lanque::test::TestServer&) {
     std::error_code ignored;
     std::filesystem::remove(settings::cookieFilePath(), ignored);

@@ -8,6 +8,10 @@ namespace download_test {
 
 std::vector<std::pair<std::string, std::string>> backendHeaders() { return {{"Pragma", "no-cache"}}; }
 
+std::string backendWording(const std::string& wording) {
+    return wording == "connection refused" ? "cannot connect" : wording;
+}
+
 void forgetCookies(const lanque::test::TestServer& server) {
     const std::wstring address = settings::widen(server.url("/"));
     DWORD size = 0;

@@ -22,6 +22,9 @@ inline std::string text(const settings::Bytes& bytes) { return std::string(bytes
 // values: none from libcurl; WinINet asks proxies and caches not to answer
 // from their copies.
 std::vector<std::pair<std::string, std::string>> backendHeaders();
+// The backend's wording of a failure where it cannot tell as much as libcurl:
+// WinINet reports a refused connection as one it could not make.
+std::string backendWording(const std::string& wording);
 // Empties the cookie store downloads use: the web views' cookie file on
 // Linux, WinINet's store for the test server's address on Windows.
 void forgetCookies(const lanque::test::TestServer& server);

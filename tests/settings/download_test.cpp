@@ -147,6 +147,63 @@ TEST_F(Download, BodyIsCutAtTheCap) {
     }
 }
 
+// What a person setting up a server is told, and what the portal logs: the
+// body stays what downloadBytes gives.
+TEST_F(Download, SaysWhyItFailed) {
+    const ScopedEnv stall("LANQUE_STALL_TIMEOUT", "1");
+    const ScopedEnv cap("LANQUE_BODY_CAP", "1000");
+    int closedPort = 0;
+    {
+        TestServer gone;
+        closedPort = gone.port();
+    }
+    const std::string big(1500, 'x');
+    server.serve("/ok", Reply{.body = "K[v]K"});
+    server.serve("/missing", Reply{.body = "<html>missing</html>", .status = 404});
+    server.serve("/big", Reply{.body = big});
+    server.serve("/big-error", Reply{.body = big, .status = 500});
+    server.stall("/slow", "h", "ead and tail", std::chrono::seconds(10));
+    server.redirect("/loop", "/loop");
+    server.closeMidBody("/cut", "partial", 100000);
+    server.redirect("/to-file", "file:///etc/hostname");
+    const struct {
+        const char* name;
+        std::string address;
+        std::string body;
+        long status;
+        std::string failure;
+        std::string problem;
+    } cases[] = {
+        {"whole answer", server.url("/ok"), "K[v]K", 200, "", ""},
+        {"error page", server.url("/missing"), "<html>missing</html>", 404, "", "HTTP 404"},
+        {"refused connection", "http://127.0.0.1:" + std::to_string(closedPort) + "/x", "", 0,
+         backendWording("connection refused"), backendWording("connection refused")},
+        {"stalled body", server.url("/slow"), "h", 200, "timed out waiting for data (1 s)",
+         "timed out waiting for data (1 s)"},
+        {"redirect loop", server.url("/loop"), "", 302, "too many redirects", "too many redirects"},
+        {"body over the cap", server.url("/big"), big.substr(0, 1000), 200, "body larger than the cap (1000 bytes)",
+         "body larger than the cap (1000 bytes)"},
+        {"error page over the cap", server.url("/big-error"), big.substr(0, 1000), 500,
+         "body larger than the cap (1000 bytes)", "body larger than the cap (1000 bytes); HTTP 500"},
+        {"closed mid-body", server.url("/cut"), "partial", 200, "connection closed before the answer was complete",
+         "connection closed before the answer was complete"},
+        {"redirect to a file", server.url("/to-file"), "", 302, "redirected to an address that is not http or https",
+         "redirected to an address that is not http or https"},
+        {"other scheme", "ftp://127.0.0.1:" + std::to_string(server.port()) + "/x", "", 0,
+         "not an http or https address", "not an http or https address"},
+        {"host not found", "http://portal.invalid/x", "", 0, "host not found", "host not found"},
+        {"empty address", "#only-a-fragment", "", 0, "not a usable address", "not a usable address"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const settings::DownloadResult result = settings::download(c.address);
+        EXPECT_EQ(text(result.body), c.body);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.failure, c.failure);
+        EXPECT_EQ(settings::downloadProblem(result), c.problem);
+    }
+}
+
 TEST_F(Download, SettingsDocumentStopsAtNul) {
     const ScopedEnv host("LANQUE_SETTINGS_HOST", "127.0.0.1:" + std::to_string(server.port()));
     server.serve("/kelpwing/en.txt", Reply{.body = std::string("K[v]K\0L[hidden]L", 16)});

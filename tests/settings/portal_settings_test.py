@@ -3,15 +3,22 @@
 
 usage: portal_settings_test.py PORTAL_SETTINGS DEMO_SITE_DIR
 """
+import contextlib
+import http.server
 import json
 import os
+import ssl
 import subprocess
 import sys
 import tempfile
+import threading
 
 TOOL, SITE = sys.argv[1], sys.argv[2]
-# A proxy of the caller's shell must not catch the loopback download.
+# A proxy of the caller's shell must not catch the loopback download. The
+# limits are lowered so that the stalled and the oversized answers end soon.
+BODY_CAP = 4096
 ENVIRONMENT = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
+ENVIRONMENT.update({"LANQUE_STALL_TIMEOUT": "1", "LANQUE_BODY_CAP": str(BODY_CAP)})
 
 KEYS = ["标题3网址", "广告网址", "公告网址", "标题公告", "任务大厅", "发布任务", "接手任务", "购买碎银",
         "单号工具", "淘宝小号", "标题文字1", "标题文字3", "网页网址", "快递查询网址", "单号生成器"]
@@ -57,6 +64,67 @@ def demo_values():
     return values
 
 
+# A document whose second key lies beyond the body cap.
+OVER_CAP = (gbk("网页网址[http://a.test/]网页网址") + b" " * BODY_CAP
+            + gbk("任务大厅[http://late.test/]任务大厅"))
+ERROR_PAGE = b"<html>not here</html>"
+
+
+class Answers(http.server.BaseHTTPRequestHandler):
+    """The settings server's answers that go wrong, by path."""
+    released = threading.Event()  # set when the test ends: the stalled answer gives up
+
+    def do_GET(self):
+        if self.path == "/loop":
+            self.answer(302, b"moved", [("Location", "/loop")])
+        elif self.path == "/stall":
+            self.answer(200, b"", [("Content-Length", "100")])
+            self.released.wait(30)
+        elif self.path == "/over-cap":
+            self.answer(200, OVER_CAP)
+        elif self.path == "/empty":
+            self.answer(200, b"")
+        elif self.path == "/kelpwing/en.txt":
+            self.answer(200, PARTIAL)
+        else:
+            self.answer(404, ERROR_PAGE)
+
+    def answer(self, status, body, headers=()):
+        self.send_response(status)
+        for name, value in headers or [("Content-Length", str(len(body)))]:
+            self.send_header(name, value)
+        self.end_headers()
+        self.wfile.write(body)
+        self.wfile.flush()
+
+    def log_message(self, *arguments):
+        pass
+
+
+@contextlib.contextmanager
+def serving(tls_folder=None):
+    """A loopback server of Answers; over TLS with a certificate nobody trusts when tls_folder is given."""
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Answers)
+    scheme = "http"
+    if tls_folder is not None:
+        key, certificate = os.path.join(tls_folder, "key.pem"), os.path.join(tls_folder, "cert.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                        "-nodes", "-keyout", key, "-out", certificate, "-days", "2", "-subj", "/CN=127.0.0.1",
+                        "-addext", "subjectAltName=IP:127.0.0.1"], check=True, capture_output=True)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(certificate, key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+        scheme = "https"
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield f"{scheme}://127.0.0.1:{server.server_address[1]}"
+    finally:
+        Answers.released.set()
+        server.shutdown()
+        server.server_close()
+
+
 def check_json(stdout):
     parsed = json.loads(stdout.decode("utf-8"))
     assert list(parsed) == KEYS, list(parsed)
@@ -67,7 +135,8 @@ def check_demo(stdout):
     assert stdout == table(demo_values()), stdout.decode()
     values = demo_values()
     assert values["标题文字1"] == "岚鹊任务平台" and values["标题文字3"] == "联系客服", values
-    assert all(values[key].startswith("http://127.0.0.1:18936/") for key in KEYS if key not in CAPTIONS), values
+    # The demo server fills in its own host and port for {{host}}.
+    assert all(values[key].startswith("http://{{host}}/") for key in KEYS if key not in CAPTIONS), values
 
 
 def missing_warnings(present):
@@ -76,7 +145,7 @@ def missing_warnings(present):
 
 def main():
     failures = 0
-    with tempfile.TemporaryDirectory() as tmp:
+    with tempfile.TemporaryDirectory() as tmp, serving() as web, serving(tls_folder=tmp) as secure:
         partial = os.path.join(tmp, "partial.txt")
         empty = os.path.join(tmp, "empty.txt")
         with open(partial, "wb") as f:
@@ -109,9 +178,25 @@ def main():
              gbk("第一行\r\n第二行"), [], []),
             ("extract with a quote token", ["--extract", "a#引号", "#引号", "-"], b'xa"b"', 0, b"b", [], []),
             ("extract finds nothing", ["--extract", "nothing[", "]", partial], None, 0, b"", [], []),
-            ("no such file", [os.path.join(tmp, "missing.txt")], None, 1, b"", ["cannot read"], []),
-            ("a folder is not a document", [tmp], None, 1, b"", ["cannot read"], []),
-            ("download gives nothing", ["http://127.0.0.1:1/kelpwing/en.txt"], None, 1, b"", ["cannot read"], []),
+            ("no such file", [os.path.join(tmp, "missing.txt")], None, 1, b"",
+             [f"cannot read {tmp}/missing.txt: No such file or directory\n"], []),
+            ("a folder is not a document", [tmp], None, 1, b"", [f"cannot read {tmp}: Is a directory\n"], []),
+            ("download gives nothing", ["http://127.0.0.1:1/kelpwing/en.txt"], None, 1, b"",
+             ["cannot read http://127.0.0.1:1/kelpwing/en.txt: connection refused\n"], []),
+            ("certificate not trusted", [secure + "/kelpwing/en.txt"], None, 1, b"",
+             [f"cannot read {secure}/kelpwing/en.txt: certificate not trusted\n"], []),
+            ("stalled answer", [web + "/stall"], None, 1, b"",
+             [f"cannot read {web}/stall: timed out waiting for data (1 s)\n"], []),
+            ("redirect loop", [web + "/loop"], None, 1, b"", [f"cannot read {web}/loop: too many redirects\n"], []),
+            ("body over the cap is read as far as the cap", [web + "/over-cap"], None, 0,
+             table({"网页网址": "http://a.test/"}),
+             [f"warning: {web}/over-cap: body larger than the cap ({BODY_CAP} bytes); "
+              f"reading the {BODY_CAP} bytes that arrived\n", "key 任务大厅 is missing"], ["cannot read"]),
+            ("error page is read as the document", [web + "/missing"], None, 0, table({}),
+             [f"warning: {web}/missing: HTTP 404; reading the {len(ERROR_PAGE)} bytes that arrived\n"]
+             + missing_warnings({}), ["cannot read"]),
+            ("empty answer is an empty document", [web + "/empty"], None, 0, table({}), missing_warnings({}),
+             ["cannot read", f"{web}/empty:"]),
             ("unknown option", ["--verbose", partial], None, 2, b"", ["usage:"], []),
             ("two sources", [partial, partial], None, 2, b"", ["usage:"], []),
             ("extract needs two markers", ["--extract", "a"], None, 2, b"", ["usage:"], []),

@@ -6,6 +6,10 @@
 // request is then logged as "<request line> -> <status>", one flushed line
 // each, to standard output and, with --log, to FILE as well. Port 0 picks a
 // free port.
+//
+// Text files of the site name the server as {{host}}; each answer fills in the
+// host and port the request was sent to, so the settings document's addresses
+// lead back to this server on whatever port or root it serves.
 #include <httplib.h>
 #include <sys/socket.h>
 
@@ -87,6 +91,32 @@ std::filesystem::path defaultRoot() {
     return LANQUE_DEMO_SITE_DIR;
 }
 
+constexpr std::string_view kHostToken = "{{host}}";
+
+// What a Host header may hold here: a name or address and a port. Anything
+// else is not written into the pages.
+bool isHostAndPort(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                   "0123456789.-:[]") == std::string_view::npos;
+}
+
+// The host the client used; without a Host header (HTTP/1.0 allows that), the
+// address and port the request arrived at.
+std::string hostOf(const httplib::Request& request) {
+    const std::string named = request.get_header_value("Host");
+    if (isHostAndPort(named)) return named;
+    const bool ipv6 = request.local_addr.find(':') != std::string::npos;
+    const std::string address = ipv6 ? "[" + request.local_addr + "]" : request.local_addr;
+    return address + ":" + std::to_string(request.local_port);
+}
+
+void fillHost(std::string& text, const std::string& host) {
+    for (std::size_t at = text.find(kHostToken); at != std::string::npos;
+         at = text.find(kHostToken, at + host.size())) {
+        text.replace(at, kHostToken.size(), host);
+    }
+}
+
 std::optional<std::string> readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
@@ -157,9 +187,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "portal-demo-server: no such folder %s\n", root.c_str());
         return 1;
     }
+    server.set_file_request_handler([](const httplib::Request& request, httplib::Response& response) {
+        if (response.get_header_value("Content-Type").starts_with("text/")) fillHost(response.body, hostOf(request));
+    });
     // The support chat launch address: any query opens the same page.
-    server.Get("/msgrd", [root](const httplib::Request&, httplib::Response& response) {
-        if (const auto page = readFile(root / "msgrd.html")) {
+    server.Get("/msgrd", [root](const httplib::Request& request, httplib::Response& response) {
+        if (auto page = readFile(root / "msgrd.html")) {
+            fillHost(*page, hostOf(request));
             response.set_content(*page, "text/html; charset=utf-8");
         } else {
             response.status = 404;

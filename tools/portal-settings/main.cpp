@@ -5,12 +5,16 @@
 //
 // SOURCE is an http/https address, a file, or "-" for standard input; without
 // one the built-in settings address is downloaded. Like the portal, only the
-// bytes before the first NUL count as the document.
+// bytes before the first NUL count as the document. A source that gives
+// nothing is reported with the reason ("connection refused", "HTTP 404") and
+// exit code 1; a download that failed after some bytes, or whose body is an
+// error page, is warned about and read as the portal would read it.
 #include <glib.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -140,18 +144,34 @@ std::optional<settings::Bytes> readStream(std::FILE* stream) {
     return bytes;
 }
 
-// The document's bytes, or empty when the source could not be read.
-std::optional<settings::Bytes> readSource(const std::string& source) {
-    if (source == "-") return readStream(stdin);
-    if (isWebAddress(source)) {
-        settings::Bytes bytes = settings::downloadBytes(source);
-        settings::releaseDownloads();
-        if (bytes.empty()) return std::nullopt;
-        return bytes;
-    }
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(source.c_str(), "rb"));
-    if (!file) return std::nullopt;
-    return readStream(file.get());
+struct Source {
+    std::optional<settings::Bytes> bytes;  // empty when nothing could be read
+    std::string problem;                   // why, or what went wrong with what was read
+};
+
+// A file, or standard input for "-".
+Source readFile(const std::string& path) {
+    const std::unique_ptr<std::FILE, FileCloser> file(path == "-" ? nullptr : std::fopen(path.c_str(), "rb"));
+    std::FILE* stream = path == "-" ? stdin : file.get();
+    if (stream == nullptr) return Source{.bytes = std::nullopt, .problem = std::strerror(errno)};
+    errno = 0;
+    std::optional<settings::Bytes> bytes = readStream(stream);
+    if (!bytes) return Source{.bytes = std::nullopt, .problem = std::strerror(errno)};
+    return Source{.bytes = std::move(bytes), .problem = {}};
+}
+
+// A download that brought nothing but a failure or an error status is
+// unreadable; with a body, the body is the document, as in the program.
+Source download(const std::string& address) {
+    settings::DownloadResult result = settings::download(address);
+    settings::releaseDownloads();
+    std::string problem = settings::downloadProblem(result);
+    if (result.body.empty() && !problem.empty()) return Source{.bytes = std::nullopt, .problem = std::move(problem)};
+    return Source{.bytes = std::move(result.body), .problem = std::move(problem)};
+}
+
+Source readSource(const std::string& source) {
+    return isWebAddress(source) ? download(source) : readFile(source);
 }
 
 std::string escapeLine(std::string_view text) {
@@ -248,12 +268,17 @@ int main(int argc, char** argv) {
     }
 
     const std::string source = options->source.value_or(settings::settingsAddress());
-    const std::optional<settings::Bytes> bytes = readSource(source);
-    if (!bytes) {
-        std::fprintf(stderr, "portal-settings: cannot read %s\n", source.c_str());
+    const Source read = readSource(source);
+    if (!read.bytes) {
+        std::fprintf(stderr, "portal-settings: cannot read %s%s%s\n", source.c_str(), read.problem.empty() ? "" : ": ",
+                     read.problem.c_str());
         return kExitUnreadable;
     }
-    const std::string document = settings::documentText(*bytes);
+    if (!read.problem.empty()) {
+        std::fprintf(stderr, "portal-settings: warning: %s: %s; reading the %zu bytes that arrived\n", source.c_str(),
+                     read.problem.c_str(), read.bytes->size());
+    }
+    const std::string document = settings::documentText(*read.bytes);
 
     if (options->extract) {
         const std::string value =
