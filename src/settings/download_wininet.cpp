@@ -72,7 +72,8 @@ Target parse(const std::wstring& address) {
     // Non-zero lengths ask for pointers into the address.
     parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = 1;
     if (!InternetCrackUrlW(address.c_str(), static_cast<DWORD>(address.size()), 0, &parts)) return {};
-    Target target{.scheme = std::wstring(parts.lpszScheme, parts.dwSchemeLength)};
+    Target target;
+    target.scheme.assign(parts.lpszScheme, parts.dwSchemeLength);
     if ((parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) || parts.dwHostNameLength == 0)
         return target;
     target.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;

@@ -12,6 +12,11 @@ std::string backendWording(const std::string& wording) {
     return wording == "connection refused" ? "cannot connect" : wording;
 }
 
+std::string proxiedTarget(const std::string& address) {
+    const std::size_t hostEnd = address.find('/', address.find("//") + 2);
+    return address.substr(0, hostEnd) + ":80" + address.substr(hostEnd);
+}
+
 void forgetCookies(const lanque::test::TestServer& server) {
     const std::wstring address = settings::widen(server.url("/"));
     DWORD size = 0;

@@ -25,6 +25,11 @@ std::vector<std::pair<std::string, std::string>> backendHeaders();
 // The backend's wording of a failure where it cannot tell as much as libcurl:
 // WinINet reports a refused connection as one it could not make.
 std::string backendWording(const std::string& wording);
+// The request target a proxy receives for an absolute address: as written
+// from libcurl, with the default port spelled out from WinINet. (The
+// desktop's proxy comes from http_proxy on Linux and, under Wine, on
+// Windows too; Windows itself takes it from the Internet Options.)
+std::string proxiedTarget(const std::string& address);
 // Empties the cookie store downloads use: the web views' cookie file on
 // Linux, WinINet's store for the test server's address on Windows.
 void forgetCookies(const lanque::test::TestServer& server);

@@ -216,10 +216,11 @@ TEST_F(Download, SettingsDocumentStopsAtNul) {
 TEST_F(Download, GoesThroughTheDesktopProxy) {
     const ScopedEnv proxy("http_proxy", server.url(""));
     const std::string address = "http://portal.invalid/kelpwing/en.txt?v=2";
-    server.serve("http://portal.invalid/kelpwing/en.txt", Reply{.body = "via proxy"});
+    const std::string asSent = proxiedTarget(address);
+    server.serve(asSent.substr(0, asSent.find('?')), Reply{.body = "via proxy"});
     EXPECT_EQ(text(downloadBytes(address + "#fragment")), "via proxy");
     ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0].requestLine(), "GET " + address + " HTTP/1.0");
+    EXPECT_EQ(server.requests()[0].requestLine(), "GET " + asSent + " HTTP/1.0");
 }
 
 TEST_F(Download, WorksAgainAfterRelease) {

@@ -16,12 +16,23 @@ namespace {
 
 struct Link {
     std::wstring target;
-    int showCommand = -1;
+    int showCommand = -1;  // as stored in the file's header
 };
+
+// The show command field of a link file's header. Read from the bytes: the
+// shell reads any value but 1, 3 and 7 back as 1 (SW_SHOWNORMAL).
+int storedShowCommand(const std::filesystem::path& file) {
+    constexpr std::size_t kShowCommandAt = 0x3C;
+    std::ifstream in(file, std::ios::binary);
+    unsigned char field[4] = {};
+    if (!in.seekg(kShowCommandAt) || !in.read(reinterpret_cast<char*>(field), sizeof field)) return -1;
+    return field[0] | (field[1] << 8) | (field[2] << 16) | (field[3] << 24);
+}
 
 // The target and show command of a saved link; empty target when unreadable.
 Link readLink(const std::filesystem::path& file) {
     Link link;
+    link.showCommand = storedShowCommand(file);
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return link;
     IShellLinkW* shellLink = nullptr;
     if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
@@ -30,8 +41,7 @@ Link readLink(const std::filesystem::path& file) {
         if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)))) {
             wchar_t target[MAX_PATH] = {};
             if (SUCCEEDED(persist->Load(file.c_str(), STGM_READ)) &&
-                SUCCEEDED(shellLink->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH)) &&
-                SUCCEEDED(shellLink->GetShowCmd(&link.showCommand)))
+                SUCCEEDED(shellLink->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH)))
                 link.target = target;
             persist->Release();
         }

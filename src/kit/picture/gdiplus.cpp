@@ -10,6 +10,7 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 
 namespace picture::detail {
@@ -132,6 +133,27 @@ bool pngSizeAllowed(Bytes png) {
     return png.size() >= 24 && sizeAllowed(be32(png, 16), be32(png, 20));
 }
 
+// GDI+ leaves out the alpha of 32-bit bitmaps; where the header has an
+// alpha mask, it is taken from the rows as gdk-pixbuf takes it on Linux.
+// dibComplete has checked that the rows are there.
+void applyBitmapAlpha(Bytes dib, std::size_t pixelsAt, Image& image) {
+    if (dib.size() < 56 || le32(dib, 0) < 56 || le16(dib, 14) != 32 || le32(dib, 16) != 3) return;
+    const std::uint32_t mask = le32(dib, 52);
+    if (mask == 0) return;
+    const int shift = std::countr_zero(mask);
+    const std::uint32_t maximum = mask >> shift;
+    const bool bottomUp = static_cast<std::int32_t>(le32(dib, 8)) > 0;
+    const std::size_t stride = std::size_t(image.width) * 4;
+    for (int y = 0; y < image.height; ++y) {
+        const std::size_t row = pixelsAt + stride * std::size_t(bottomUp ? image.height - 1 - y : y);
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint32_t alpha = (le32(dib, row + std::size_t(x) * 4) & mask) >> shift;
+            image.rgba[(std::size_t(y) * std::size_t(image.width) + std::size_t(x)) * 4 + 3] =
+                static_cast<std::uint8_t>(alpha * 255 / maximum);
+        }
+    }
+}
+
 std::optional<Image> decodeOne(Bytes bytes) {
     const Bitmap bitmap = open(bytes);
     if (!bitmap) return std::nullopt;
@@ -174,7 +196,9 @@ std::optional<Image> decodeStill(Bytes bytes, Format format) {
         if (pixelsAt <= kFileHeader || !dibComplete(dib, dib.size(), pixelsAt - kFileHeader, false) ||
             !dibSizeAllowed(dib, false))
             return std::nullopt;
-        return decodeOne(bytes);
+        auto image = decodeOne(bytes);
+        if (image) applyBitmapAlpha(dib, pixelsAt - kFileHeader, *image);
+        return image;
     }
     // A one-image icon or cursor file (see icon.cpp). GDI+ reads icons only,
     // so a cursor is handed over as an icon: the same bitmap, the hot spot's
