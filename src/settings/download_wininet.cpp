@@ -196,8 +196,12 @@ void readBody(HINTERNET request, const Limits& limits, Transfer& transfer) {
     if (announced > 0) body.reserve(std::min<std::size_t>(announced, limits.bodyCap));
     for (;;) {
         DWORD available = 0;
+        const ULONGLONG waitStarted = GetTickCount64();
         if (!InternetQueryDataAvailable(request, &available, 0, 0)) {
-            transfer.failure = GetLastError() == ERROR_INTERNET_TIMEOUT ? Failure::stalled : Failure::connectionLost;
+            // Wine reports a receive time-out as a lost connection: the wait tells.
+            const bool timedOut = GetLastError() == ERROR_INTERNET_TIMEOUT ||
+                                  GetTickCount64() - waitStarted + 100 >= ULONGLONG(limits.stallSeconds) * 1000;
+            transfer.failure = timedOut ? Failure::stalled : Failure::connectionLost;
             return;
         }
         if (available == 0) break;

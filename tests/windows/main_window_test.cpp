@@ -76,7 +76,7 @@ TEST_F(MainWindowCreated, RunsTheLoadingStepsInOrder) {
         app->ending = false;
         app->settings = {};
         app->lock.release();
-        std::filesystem::remove(temp / "Desktop" / "岚鹊淘宝互刷软件.desktop");
+        std::filesystem::remove(temp / "Desktop" / utf8Path(shell::shortcutFileName()));
         if (c.document) serveDocument(*c.document);
         if (c.picture) serve(windows::consultationPictureAddress(), *c.picture);
         shell::InstanceLock other;
