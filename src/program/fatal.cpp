@@ -1,10 +1,8 @@
 #include "program/fatal.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "kit/kit.h"
 #include "kit/text.h"
+#include "program/fatal_platform.h"
 
 namespace program {
 
@@ -21,9 +19,9 @@ void fatalError(kit::Kit* kit, std::optional<long> code, std::string_view messag
     if (kit) {
         kit->showMessage(kit::utf8ToCp936(text), "");
     } else {
-        std::fprintf(stderr, "%s\n", text.c_str());
+        platform::reportWithoutKit(text);
     }
-    std::_Exit(255);
+    platform::exitFatally();
 }
 
 }  // namespace program

@@ -1,6 +1,8 @@
-// One running copy per program file: an open, flock()ed lock file.
+// One running copy per program file: a lock file held open (flock()ed on
+// Linux, opened without sharing on Windows).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace program {
@@ -17,11 +19,13 @@ public:
     // stale file left by an ended run is simply locked again.
     Result acquire(const std::string& path);
     void release();
-    bool held() const { return fd_ >= 0; }
+    bool held() const { return handle_ != kNoHandle; }
     const std::string& path() const { return path_; }
 
 private:
-    int fd_ = -1;
+    // A file descriptor on Linux, a HANDLE on Windows.
+    static constexpr std::intptr_t kNoHandle = -1;
+    std::intptr_t handle_ = kNoHandle;
     std::string path_;
 };
 
@@ -29,7 +33,8 @@ private:
 // lock of /opt/lanque/bin/lanque-portal is /opt/lanque/binlanque-portal.
 std::string lockFilePath(const std::string& folder, const std::string& fileName);
 // Used when the lock file beside the program's folder cannot be created:
-// one file per executable path in the user's runtime folder.
+// one file per executable path in the user's runtime folder (Windows: local
+// application data).
 std::string fallbackLockPath(const std::string& runtimeFolder, const std::string& executablePath);
 
 }  // namespace program

@@ -1,11 +1,10 @@
-#include <glib.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
+#include "kit/debug_log.h"
 #include "settings/download.h"
 #include "program/app.h"
 #include "program/desktop_shortcut.h"
+#include "program/program_paths.h"
 
 namespace program {
 
@@ -15,9 +14,9 @@ bool acquireInstanceLock(App& app) {
     if (result == Result::Unavailable && !app.paths.runtimeFolder.empty()) {
         // Beside a system-wide install the parent folder is not ours to write:
         // that says nothing about another copy, so lock in the runtime folder.
-        g_debug("lock file beside the program unavailable, using the runtime folder");
+        kit::debugLog(G_LOG_DOMAIN, "lock file beside the program unavailable, using the runtime folder");
         result = app.lock.acquire(
-            fallbackLockPath(app.paths.runtimeFolder, app.paths.folder + "/" + app.paths.fileName));
+            fallbackLockPath(app.paths.runtimeFolder, app.paths.folder + kFolderSeparator + app.paths.fileName));
     }
     // With no lock file possible at all, running unguarded beats refusing to
     // start because of a copy that does not exist.

@@ -1,32 +1,16 @@
 #include "program/program_paths.h"
 
-#include <glib.h>
-#include <sys/stat.h>
-
-#include <filesystem>
-#include <system_error>
-
 namespace program {
 
 void splitExecutablePath(const std::string& path, std::string& folder, std::string& fileName) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
+    const std::size_t separator = path.rfind(kFolderSeparator);
+    if (separator == std::string::npos) {
         folder.clear();
         fileName = path;
         return;
     }
-    folder = path.substr(0, slash);
-    fileName = path.substr(slash + 1);
-}
-
-ProgramPaths currentProgramPaths() {
-    ProgramPaths paths;
-    std::error_code error;
-    const std::string executable = std::filesystem::read_symlink("/proc/self/exe", error).string();
-    splitExecutablePath(executable, paths.folder, paths.fileName);
-    if (const char* desktop = g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP)) paths.desktopFolder = desktop;
-    paths.runtimeFolder = g_get_user_runtime_dir();
-    return paths;
+    folder = path.substr(0, separator);
+    fileName = path.substr(separator + 1);
 }
 
 }  // namespace program

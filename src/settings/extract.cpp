@@ -95,11 +95,9 @@ bool equalFolded(const unsigned char* a, const unsigned char* b, std::size_t len
 
 std::size_t findExact(std::string_view text, std::string_view marker, std::size_t from) {
     CharacterWalk walk(text, from);
-    const unsigned char* bytes = bytesOf(text);
     for (std::size_t at = from; at + marker.size() <= text.size();) {
-        const void* hit = memmem(bytes + at, text.size() - at, marker.data(), marker.size());
-        if (hit == nullptr) return kNotFound;
-        const std::size_t candidate = static_cast<const unsigned char*>(hit) - bytes;
+        const std::size_t candidate = text.find(marker, at);
+        if (candidate == kNotFound) return kNotFound;
         if (walk.startsCharacter(candidate)) {
             return walk.isDanglingLead(candidate) ? kNotFound : candidate;
         }

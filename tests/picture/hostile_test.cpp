@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include <glib.h>
 #include <gtest/gtest.h>
 
 #include "kit/picture/picture.h"
+#include "complaints.h"
 #include "samples.h"
 
 namespace {
@@ -143,17 +143,6 @@ TEST(PictureHostile, SizeBombsAreRefused) {
         EXPECT_TRUE(picture::decode(row.bytes).empty());
         EXPECT_TRUE(picture::iconImage(row.bytes).empty());
     }
-}
-
-// Decodes, counting what the loader complains about on the way.
-std::vector<picture::Frame> decodeCountingComplaints(const Bytes& bytes, int& complaints) {
-    complaints = 0;
-    const guint handler = g_log_set_handler(
-        "GdkPixbuf", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK),
-        [](const gchar*, GLogLevelFlags, const gchar*, gpointer count) { ++*static_cast<int*>(count); }, &complaints);
-    auto frames = picture::decode(bytes);
-    g_log_remove_handler("GdkPixbuf", handler);
-    return frames;
 }
 
 // Frames reaching past the screen that are cleared or restored afterwards:

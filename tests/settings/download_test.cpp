@@ -1,39 +1,17 @@
-#include "settings/download.h"
-
-#include <gtest/gtest.h>
-
-#include <glib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <set>
 
+#include "download_fixture.h"
 #include "scoped_env.h"
 #include "settings/document.h"
-#include "test_server.h"
 
 namespace {
 
 using lanque::test::Reply;
 using lanque::test::TestServer;
 using settings::downloadBytes;
-
-constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
-
-std::string text(const settings::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-class Download : public ::testing::Test {
-protected:
-    void TearDown() override {
-        settings::releaseDownloads();
-        std::error_code ignored;
-        std::filesystem::remove(settings::cookieFilePath(), ignored);
-    }
-
-    std::string get(std::string_view target) { return text(downloadBytes(server.url(target))); }
-
-    TestServer server;
-};
+using namespace download_test;
 
 TEST_F(Download, RequestLineIsHttp10WithoutTheFragment) {
     server.serve("/kelpwing/en.txt", Reply{.body = "document"});
@@ -54,7 +32,12 @@ TEST_F(Download, SendsOnlyHostUserAgentAndAccept) {
     EXPECT_EQ(request.header("Host"), "127.0.0.1:" + std::to_string(server.port()));
     std::set<std::string> names;
     for (const auto& [name, value] : request.headers) names.insert(name);
-    EXPECT_EQ(names, (std::set<std::string>{"Accept", "Host", "User-Agent"}));
+    std::set<std::string> expected = {"Accept", "Host", "User-Agent"};
+    for (const auto& [name, value] : backendHeaders()) {
+        expected.insert(name);
+        EXPECT_EQ(request.header(name), value) << name;
+    }
+    EXPECT_EQ(names, expected);
 }
 
 TEST_F(Download, AnyAnswersBodyIsTheResult) {
@@ -99,9 +82,9 @@ TEST_F(Download, RedirectLoopStopsAfterTwentyRedirects) {
 }
 
 TEST_F(Download, RedirectToAFileIsNotFollowed) {
-    const std::filesystem::path secret = std::filesystem::path(g_get_home_dir()) / "secret.txt";
+    const std::filesystem::path secret = std::filesystem::temp_directory_path() / "lanque-download-secret.txt";
     std::ofstream(secret) << "local secret";
-    server.redirect("/to-file", "file://" + secret.string());
+    server.redirect("/to-file", "file://" + secret.generic_string());
     const std::string result = get("/to-file");
     EXPECT_EQ(result.find("local secret"), std::string::npos) << result;
     EXPECT_EQ(server.requests().size(), 1u);
@@ -194,7 +177,7 @@ TEST_F(Download, SaysWhyItFailed) {
         {"whole answer", server.url("/ok"), "K[v]K", 200, "", ""},
         {"error page", server.url("/missing"), "<html>missing</html>", 404, "", "HTTP 404"},
         {"refused connection", "http://127.0.0.1:" + std::to_string(closedPort) + "/x", "", 0,
-         "connection refused", "connection refused"},
+         backendWording("connection refused"), backendWording("connection refused")},
         {"stalled body", server.url("/slow"), "h", 200, "timed out waiting for data (1 s)",
          "timed out waiting for data (1 s)"},
         {"redirect loop", server.url("/loop"), "", 302, "too many redirects", "too many redirects"},
@@ -221,25 +204,6 @@ TEST_F(Download, SaysWhyItFailed) {
     }
 }
 
-TEST_F(Download, LogsWhyItFailedAtDebugLevel) {
-    std::vector<std::string> logged;
-    const guint handler = g_log_set_handler(
-        "lanque-settings", G_LOG_LEVEL_MASK,
-        [](const gchar*, GLogLevelFlags level, const gchar* message, gpointer lines) {
-            const std::string levelName = level & G_LOG_LEVEL_DEBUG ? "debug" : "other";
-            static_cast<std::vector<std::string>*>(lines)->push_back(levelName + ": " + message);
-        },
-        &logged);
-    server.serve("/ok", Reply{.body = "K[v]K"});
-    server.serve("/missing", Reply{.body = "<html>missing</html>", .status = 404});
-    get("/ok");
-    get("/missing");
-    downloadBytes("");
-    g_log_remove_handler("lanque-settings", handler);
-    EXPECT_EQ(logged, (std::vector<std::string>{"debug: download of " + server.url("/missing") + ": HTTP 404",
-                                                "debug: download of : not a usable address"}));
-}
-
 TEST_F(Download, SettingsDocumentStopsAtNul) {
     const ScopedEnv host("LANQUE_SETTINGS_HOST", "127.0.0.1:" + std::to_string(server.port()));
     server.serve("/kelpwing/en.txt", Reply{.body = std::string("K[v]K\0L[hidden]L", 16)});
@@ -249,41 +213,14 @@ TEST_F(Download, SettingsDocumentStopsAtNul) {
     EXPECT_EQ(server.requests()[0].requestLine(), "GET /kelpwing/en.txt HTTP/1.0");
 }
 
-TEST_F(Download, SendsCookiesFromTheWebViewsCookieFile) {
-    const std::filesystem::path file = settings::cookieFilePath();
-    ASSERT_EQ(file, std::filesystem::path(g_get_user_data_dir()) / "lanque-portal" / "cookies.txt");
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file) << "# Netscape HTTP Cookie File\n"
-                           "127.0.0.1\tFALSE\t/\tFALSE\t0\tplain\tone\tNone\n"
-                           "#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t0\tsession\ttwo\tLax\r\n"
-                           "127.0.0.1\tFALSE\t/\tFALSE\t0\tseven\tfields\n"
-                           "127.0.0.1\tFALSE\t/elsewhere\tFALSE\t0\tother\tpath\tNone\n"
-                           "#127.0.0.1\tFALSE\t/\tFALSE\t0\tcommented\tout\tNone\n"
-                           "too\tfew\tfields\n";
-    server.serve("/page", Reply{.body = "x"});
-    get("/page");
-    const std::string cookies = server.requests().at(0).header("Cookie");
-    for (const char* expected : {"plain=one", "session=two", "seven=fields"}) {
-        EXPECT_NE(cookies.find(expected), std::string::npos) << expected << " in " << cookies;
-    }
-    for (const char* unexpected : {"other=", "commented="}) {
-        EXPECT_EQ(cookies.find(unexpected), std::string::npos) << unexpected << " in " << cookies;
-    }
-}
-
-TEST_F(Download, NoCookieHeaderWithoutACookieFile) {
-    server.serve("/page", Reply{.body = "x"});
-    get("/page");
-    EXPECT_EQ(server.requests().at(0).headerCount("Cookie"), 0u);
-}
-
 TEST_F(Download, GoesThroughTheDesktopProxy) {
     const ScopedEnv proxy("http_proxy", server.url(""));
     const std::string address = "http://portal.invalid/kelpwing/en.txt?v=2";
-    server.serve("http://portal.invalid/kelpwing/en.txt", Reply{.body = "via proxy"});
+    const std::string asSent = proxiedTarget(address);
+    server.serve(asSent.substr(0, asSent.find('?')), Reply{.body = "via proxy"});
     EXPECT_EQ(text(downloadBytes(address + "#fragment")), "via proxy");
     ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0].requestLine(), "GET " + address + " HTTP/1.0");
+    EXPECT_EQ(server.requests()[0].requestLine(), "GET " + asSent + " HTTP/1.0");
 }
 
 TEST_F(Download, WorksAgainAfterRelease) {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "environment.h"
+
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
@@ -16,13 +18,7 @@ public:
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
-    void set(const std::optional<std::string>& value) {
-        if (value) {
-            setenv(name_.c_str(), value->c_str(), 1);
-        } else {
-            unsetenv(name_.c_str());
-        }
-    }
+    void set(const std::optional<std::string>& value) { lanque::test::setVariable(name_, value); }
 
     std::string name_;
     std::optional<std::string> old_;

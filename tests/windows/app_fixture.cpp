@@ -1,7 +1,6 @@
 #include "app_fixture.h"
 
-#include <unistd.h>
-
+#include "environment.h"
 #include "kit/text.h"
 #include "settings/document.h"
 #include "windows/main_window.h"
@@ -12,15 +11,15 @@ std::string gbk(std::string_view utf8) { return kit::utf8ToCp936(utf8); }
 
 AppTest::AppTest() {
     temp = std::filesystem::temp_directory_path() /
-           ("lanque-app-test-" + std::to_string(::getpid()) + "-" +
+           ("lanque-app-test-" + std::to_string(lanque::test::processId()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(temp);
     std::filesystem::create_directories(temp / "bin");
     std::filesystem::create_directories(temp / "Desktop");
     std::filesystem::create_directories(temp / "run");
-    ::setenv("LANQUE_SETTINGS_HOST", "settings.test", 1);
-    ::setenv("LANQUE_CHAT_HOST", "chat.test", 1);
-    ::setenv("LANQUE_SUPPORT_UIN", "12345", 1);
+    lanque::test::setVariable("LANQUE_SETTINGS_HOST", "settings.test");
+    lanque::test::setVariable("LANQUE_CHAT_HOST", "chat.test");
+    lanque::test::setVariable("LANQUE_SUPPORT_UIN", "12345");
 
     program::Services services{
         .download =

@@ -50,5 +50,9 @@ protected:
 
 // A CP936 text from a UTF-8 literal.
 std::string gbk(std::string_view utf8);
+// A file name in UTF-8 as a path (std::string means the ANSI code page on Windows).
+inline std::filesystem::path utf8Path(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
 
 }  // namespace testing_kit

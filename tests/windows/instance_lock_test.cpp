@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <fstream>
 
 #include "app_fixture.h"
@@ -31,6 +29,7 @@ TEST_F(InstanceLock, AStaleFileIsReusedAndNeverWritten) {
     std::ofstream(path) << "left by a crashed run";
     program::InstanceLock lock;
     EXPECT_EQ(lock.acquire(path), Result::Held);
+    lock.release();  // Windows lets nobody read it while it is held
     std::ifstream in(path);
     std::string content((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(content, "left by a crashed run");

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <new>
@@ -33,7 +34,8 @@ TEST_F(LifeCycle, TheExitRoutineRunsOnce) {
     EXPECT_EQ(kit.logged("stop()").size(), 1u);
 }
 
-TEST(ExecutablePath, SplitsAtTheLastSlash) {
+// Written with '/'; each row runs with the system's separator.
+TEST(ExecutablePath, SplitsAtTheLastSeparator) {
     struct Row {
         const char* path;
         const char* folder;
@@ -41,11 +43,16 @@ TEST(ExecutablePath, SplitsAtTheLastSlash) {
     };
     const Row rows[] = {{"/opt/lanque/bin/lanque-portal", "/opt/lanque/bin", "lanque-portal"},
                         {"/lanque-portal", "", "lanque-portal"},
-                        {"/a b/c.d/x.bin", "/a b/c.d", "x.bin"}};
+                        {"/a b/c.d/x.bin", "/a b/c.d", "x.bin"},
+                        {"C:/Main.exe", "C:", "Main.exe"}};
+    const auto native = [](std::string text) {
+        std::replace(text.begin(), text.end(), '/', program::kFolderSeparator);
+        return text;
+    };
     for (const Row& row : rows) {
         std::string folder, file;
-        program::splitExecutablePath(row.path, folder, file);
-        EXPECT_EQ(folder, row.folder) << row.path;
+        program::splitExecutablePath(native(row.path), folder, file);
+        EXPECT_EQ(folder, native(row.folder)) << row.path;
         EXPECT_EQ(file, row.file) << row.path;
     }
 }

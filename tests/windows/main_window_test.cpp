@@ -1,7 +1,9 @@
 #include <filesystem>
 
 #include "app_fixture.h"
+#include "environment.h"
 #include "resources/resources.h"
+#include "program/desktop_shortcut.h"
 #include "program/instance_lock.h"
 #include "windows/main_window.h"
 
@@ -74,7 +76,7 @@ TEST_F(MainWindowCreated, RunsTheLoadingStepsInOrder) {
         app->ending = false;
         app->settings = {};
         app->lock.release();
-        std::filesystem::remove(temp / "Desktop" / "岚鹊淘宝互刷软件.desktop");
+        std::filesystem::remove(temp / "Desktop" / utf8Path(program::shortcutFileName()));
         if (c.document) serveDocument(*c.document);
         if (c.picture) serve(windows::consultationPictureAddress(), *c.picture);
         program::InstanceLock other;
@@ -89,7 +91,7 @@ TEST_F(MainWindowCreated, RunsTheLoadingStepsInOrder) {
         EXPECT_EQ(log, c.expected);
         EXPECT_EQ(requests, (std::vector<std::string>{settingsAddress(), windows::consultationPictureAddress()}));
         EXPECT_EQ(code, c.lockHeld ? 0 : -999);
-        EXPECT_EQ(std::filesystem::exists(temp / "Desktop" / "岚鹊淘宝互刷软件.desktop"), !c.lockHeld);
+        EXPECT_EQ(std::filesystem::exists(temp / "Desktop" / utf8Path(program::shortcutFileName())), !c.lockHeld);
         // Tear the stand-in windows down for the next row.
         for (const char* name : {"MainWindow", "SplashWindow"}) kit.destroyWindow(kit.find(name));
     }
@@ -116,8 +118,8 @@ TEST_F(MainWindowCreated, KeepsEveryFieldOfTheDocument) {
 }
 
 TEST(MainWindowLayout, MatchesTheDesignTable) {
-    ::setenv("LANQUE_SETTINGS_HOST", "settings.test", 1);
-    ::setenv("LANQUE_VENDOR2_HOST", "vendor.test", 1);
+    lanque::test::setVariable("LANQUE_SETTINGS_HOST", "settings.test");
+    lanque::test::setVariable("LANQUE_VENDOR2_HOST", "vendor.test");
     const kit::WindowLayout layout = windows::mainWindowLayout();
     EXPECT_EQ(layout.window.width, 998);
     EXPECT_EQ(layout.window.height, 636);

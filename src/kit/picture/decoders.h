@@ -32,7 +32,8 @@ bool dibComplete(Bytes dib, std::size_t available, std::size_t pixelsAt, bool ic
 std::optional<Image> decodeJpeg(Bytes bytes);
 std::optional<Image> decodePcx(Bytes bytes);
 
-// BMP, ICO and CUR through gdk-pixbuf's loader of that type.
+// BMP, ICO and CUR through gdk-pixbuf's loader of that type (Linux) or
+// GDI+ (Windows); JPEG through libjpeg (Linux) or GDI+ (Windows).
 std::optional<Image> decodeStill(Bytes bytes, Format format);
 std::vector<Frame> decodeGif(Bytes bytes);
 // Icon files may hold PNG images, which the icon loader does not read.
@@ -52,5 +53,7 @@ struct TrimmedGif {
     int width = 0, height = 0;  // the screen the file declares, to cut the frames back to
 };
 TrimmedGif trimGif(Bytes bytes);
+// Keeps the top-left width x height of a larger image.
+void cutTo(Image& image, int width, int height);
 
 }  // namespace picture::detail

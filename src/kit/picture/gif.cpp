@@ -109,4 +109,20 @@ TrimmedGif trimGif(Bytes b) {
     return gif;
 }
 
+// Keeps the top-left width x height of a larger image.
+void cutTo(Image& image, int width, int height) {
+    if (image.width <= width && image.height <= height) return;
+    width = std::min(width, image.width);
+    height = std::min(height, image.height);
+    const std::size_t row = static_cast<std::size_t>(width) * 4, stride = static_cast<std::size_t>(image.width) * 4;
+    for (std::size_t y = 1; y < static_cast<std::size_t>(height); ++y) {
+        std::copy_n(image.rgba.begin() + static_cast<std::ptrdiff_t>(y * stride), row,
+                    image.rgba.begin() + static_cast<std::ptrdiff_t>(y * row));
+    }
+    image.rgba.resize(row * static_cast<std::size_t>(height));
+    image.rgba.shrink_to_fit();
+    image.width = width;
+    image.height = height;
+}
+
 }  // namespace picture::detail

@@ -1,0 +1,14 @@
+// Notes for developers about choices the program made on its own; never
+// shown to the user.
+#pragma once
+
+#include <string_view>
+
+namespace kit {
+
+// GLib's debug log on Linux (G_MESSAGES_DEBUG=DOMAIN shows it), the
+// debugger's output on Windows. Callers pass their library's G_LOG_DOMAIN,
+// which the build sets.
+void debugLog(const char* domain, std::string_view utf8);
+
+}  // namespace kit

@@ -1,0 +1,79 @@
+#include "program/desktop_shortcut.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <objidl.h>
+#include <shlobj.h>
+
+#include <memory>
+#include <string>
+
+#include "kit/wide_win32.h"
+
+namespace program {
+namespace {
+
+// COM for this call, unless the thread already has its apartment.
+class ComScope {
+public:
+    ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~ComScope() {
+        if (SUCCEEDED(result_)) CoUninitialize();
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+    // Another apartment kind on this thread still allows in-process objects.
+    bool usable() const { return SUCCEEDED(result_) || result_ == RPC_E_CHANGED_MODE; }
+
+private:
+    HRESULT result_;
+};
+
+template <class T>
+struct Released {
+    void operator()(T* object) const { object->Release(); }
+};
+template <class T>
+using ComPtr = std::unique_ptr<T, Released<T>>;
+
+bool isFolder(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool saveLink(const std::wstring& file, const std::wstring& target) {
+    IShellLinkW* rawLink = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&rawLink))))
+        return false;
+    const ComPtr<IShellLinkW> link(rawLink);
+    if (FAILED(link->SetPath(target.c_str())) || FAILED(link->SetShowCmd(SW_SHOW))) return false;
+    IPersistFile* rawFile = nullptr;
+    if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&rawFile)))) return false;
+    const ComPtr<IPersistFile> persist(rawFile);
+    return SUCCEEDED(persist->Save(file.c_str(), TRUE));
+}
+
+}  // namespace
+
+std::string shortcutFileName() { return "岚鹊淘宝互刷软件.lnk"; }
+
+std::string launcherPath(const std::string& programFolder) { return programFolder + "\\岚鹊软件启动.exe"; }
+
+bool writeDesktopShortcut(const std::string& desktopFolder, const std::string& programFolder) {
+    const std::wstring folder = kit::widen(desktopFolder);
+    if (folder.empty() || !isFolder(folder)) return false;
+    const ComScope com;
+    if (!com.usable()) return false;
+    // Saved under a name of our own, then moved over the old shortcut, so a
+    // failed write never leaves a broken one behind.
+    const std::wstring temporary =
+        folder + L"\\.lanque-shortcut-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+    const std::wstring file = folder + L"\\" + kit::widen(shortcutFileName());
+    const bool ok = saveLink(temporary, kit::widen(launcherPath(programFolder))) &&
+                    MoveFileExW(temporary.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING);
+    if (!ok) DeleteFileW(temporary.c_str());
+    return ok;
+}
+
+}  // namespace program

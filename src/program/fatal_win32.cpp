@@ -1,0 +1,16 @@
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "kit/wide_win32.h"
+#include "program/fatal_platform.h"
+
+namespace program::platform {
+
+void reportWithoutKit(std::string_view utf8Text) {
+    MessageBoxW(nullptr, kit::widen(utf8Text).c_str(), L"", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+}
+
+void exitFatally() { std::_Exit(-1); }
+
+}  // namespace program::platform

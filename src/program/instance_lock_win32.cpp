@@ -1,0 +1,45 @@
+#include "program/instance_lock.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "kit/wide_win32.h"
+
+namespace program {
+
+InstanceLock::~InstanceLock() { release(); }
+
+void InstanceLock::release() {
+    if (held()) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    handle_ = kNoHandle;
+    path_.clear();
+}
+
+InstanceLock::Result InstanceLock::acquire(const std::string& path) {
+    // Writing without sharing: no other opener may read, write or delete the
+    // file while it is open. Nothing is ever written to it.
+    const HANDLE file = CreateFileW(kit::widen(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return GetLastError() == ERROR_SHARING_VIOLATION ? Result::Busy : Result::Unavailable;
+    }
+    release();
+    handle_ = reinterpret_cast<std::intptr_t>(file);
+    path_ = path;
+    return Result::Held;
+}
+
+std::string fallbackLockPath(const std::string& runtimeFolder, const std::string& executablePath) {
+    // FNV-1a: only needs to tell program files apart, not resist anyone.
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const char c : executablePath) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ull;
+    }
+    char name[40];
+    std::snprintf(name, sizeof name, "lanque-portal-%016llx.lock", static_cast<unsigned long long>(hash));
+    return runtimeFolder + "\\" + name;
+}
+
+}  // namespace program

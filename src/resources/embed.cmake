@@ -1,0 +1,17 @@
+# Writes every file of FILES as one row {name, bytes} of a C++ table to OUTPUT.
+#   cmake -D OUTPUT=out.inc -D "FILES=a.jpg;b.gif" -P embed.cmake
+set(text "// Generated from src/resources/data by embed.cmake.\n")
+set(rows "")
+set(index 0)
+foreach(file IN LISTS FILES)
+  get_filename_component(name ${file} NAME)
+  file(READ ${file} hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND text "constexpr std::uint8_t kData${index}[] = {${bytes}};\n")
+  string(APPEND rows "    {\"${name}\", kData${index}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND text "constexpr Entry kEntries[] = {\n${rows}};\n")
+file(WRITE ${OUTPUT}.new "${text}")
+file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.new)

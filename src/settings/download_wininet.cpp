@@ -1,0 +1,266 @@
+// The download through WinINet: the system's proxy settings and cookie
+// store (the one the web browser control shares), no cache, redirects
+// followed here so that their number and kinds can be limited. There is no
+// cookie file, so settings::cookieFilePath is not defined on Windows.
+#include <windows.h>
+#include <wininet.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "kit/debug_log.h"
+#include "settings/download_backend.h"
+
+namespace settings::backend {
+namespace {
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+// Every call goes to the server: the cache is neither read nor written.
+constexpr DWORD kRequestFlags = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD | INTERNET_FLAG_PRAGMA_NOCACHE |
+                                INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_UI;
+// The code page of the program's texts, addresses included.
+constexpr UINT kCodePage = 936;
+
+struct HandleCloser {
+    void operator()(HINTERNET handle) const { InternetCloseHandle(handle); }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+// The one internet handle of the run: opened at the first download.
+Handle& sharedHandle() {
+    static Handle handle;
+    return handle;
+}
+
+HINTERNET openInternet() {
+    Handle& handle = sharedHandle();
+    if (!handle) {
+        const std::wstring agent(kUserAgent, kUserAgent + std::char_traits<char>::length(kUserAgent));
+        handle.reset(InternetOpenW(agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    }
+    return handle.get();
+}
+
+std::wstring fromCodePage(const std::string& text) {
+    if (text.empty()) return {};
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(kCodePage, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(kCodePage, 0, text.data(), size, wide.data(), length);
+    return wide;
+}
+
+std::wstring withoutFragment(std::wstring address) {
+    address.resize(std::min(address.size(), address.find(L'#')));
+    return address;
+}
+
+// An address taken apart: its scheme when it is one at all, the rest only
+// when that scheme is http or https.
+struct Target {
+    std::wstring scheme;
+    bool secure = false;
+    std::wstring host;  // empty: nothing to fetch
+    INTERNET_PORT port = 0;
+    std::wstring pathAndQuery;
+};
+
+Target parse(const std::wstring& address) {
+    URL_COMPONENTSW parts{};
+    parts.dwStructSize = sizeof parts;
+    // Non-zero lengths ask for pointers into the address.
+    parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = 1;
+    if (!InternetCrackUrlW(address.c_str(), static_cast<DWORD>(address.size()), 0, &parts)) return {};
+    Target target;
+    target.scheme.assign(parts.lpszScheme, parts.dwSchemeLength);
+    if ((parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) || parts.dwHostNameLength == 0)
+        return target;
+    target.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+    target.host.assign(parts.lpszHostName, parts.dwHostNameLength);
+    target.port = parts.nPort;
+    target.pathAndQuery = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) +
+                          std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    if (target.pathAndQuery.empty()) target.pathAndQuery = L"/";
+    return target;
+}
+
+std::wstring queryText(HINTERNET request, DWORD what) {
+    DWORD bytes = 0;
+    HttpQueryInfoW(request, what, nullptr, &bytes, nullptr);
+    if (bytes == 0) return {};
+    std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
+    if (!HttpQueryInfoW(request, what, text.data(), &bytes, nullptr)) return {};
+    text.resize(bytes / sizeof(wchar_t));
+    return text;
+}
+
+DWORD queryNumber(HINTERNET request, DWORD what) {
+    DWORD value = 0, bytes = sizeof value;
+    return HttpQueryInfoW(request, what | HTTP_QUERY_FLAG_NUMBER, &value, &bytes, nullptr) ? value : 0;
+}
+
+bool isRedirect(DWORD status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The redirect's target, made absolute against the address it came from.
+std::wstring resolve(const std::wstring& base, const std::wstring& location) {
+    DWORD length = 0;
+    InternetCombineUrlW(base.c_str(), location.c_str(), nullptr, &length, ICU_NO_ENCODE);
+    if (length == 0) return {};
+    std::wstring combined(length + 1, L'\0');
+    if (!InternetCombineUrlW(base.c_str(), location.c_str(), combined.data(), &length, ICU_NO_ENCODE)) return {};
+    combined.resize(length);
+    return combined;
+}
+
+void setSeconds(HINTERNET handle, DWORD option, long seconds) {
+    DWORD ms = static_cast<DWORD>(std::clamp(seconds, 1L, 86400L) * 1000);
+    InternetSetOptionW(handle, option, &ms, sizeof ms);
+}
+
+struct ErrorFailure {
+    DWORD error;
+    Failure failure;
+};
+
+// WinINet's errors by what they mean to someone setting up a server. It
+// tells neither a refused connection from an unreachable host nor a connect
+// time-out from a silent server; transfer() says which step failed.
+constexpr ErrorFailure kErrorFailures[] = {
+    // WinINet error                          failure
+    {ERROR_INTERNET_INVALID_URL,              Failure::badAddress},
+    {ERROR_INTERNET_UNRECOGNIZED_SCHEME,      Failure::notWeb},
+    {ERROR_INTERNET_NAME_NOT_RESOLVED,        Failure::hostNotFound},
+    {ERROR_INTERNET_CANNOT_CONNECT,           Failure::cannotConnect},
+    {ERROR_INTERNET_INVALID_CA,               Failure::untrustedCertificate},
+    {ERROR_INTERNET_SEC_CERT_CN_INVALID,      Failure::untrustedCertificate},
+    {ERROR_INTERNET_SEC_CERT_DATE_INVALID,    Failure::untrustedCertificate},
+    {ERROR_INTERNET_SEC_CERT_ERRORS,          Failure::untrustedCertificate},
+    {ERROR_INTERNET_SEC_CERT_REVOKED,         Failure::untrustedCertificate},
+    {ERROR_INTERNET_SECURITY_CHANNEL_ERROR,   Failure::secureChannel},
+    {ERROR_INTERNET_TIMEOUT,                  Failure::connectTimedOut},
+    {ERROR_INTERNET_CONNECTION_ABORTED,       Failure::connectionLost},
+    {ERROR_INTERNET_CONNECTION_RESET,         Failure::connectionLost},
+    {ERROR_HTTP_INVALID_SERVER_RESPONSE,      Failure::connectionLost},
+};
+
+Transfer failed(DWORD error, long status = 0) {
+    Transfer transfer{.body = {}, .status = status, .failure = Failure::other, .detail = {}};
+    for (const ErrorFailure& row : kErrorFailures) {
+        if (row.error == error) transfer.failure = row.failure;
+    }
+    if (transfer.failure == Failure::other) transfer.detail = "WinINet error " + std::to_string(error);
+    return transfer;
+}
+
+// One request, sent: the connection and request handles, or the error.
+struct Exchange {
+    Handle connection;
+    Handle request;
+    DWORD error = 0;
+};
+
+Exchange send(HINTERNET internet, const Target& target, const Limits& limits) {
+    Exchange exchange;
+    exchange.connection.reset(InternetConnectW(internet, target.host.c_str(), target.port, nullptr, nullptr,
+                                               INTERNET_SERVICE_HTTP, 0, 0));
+    if (!exchange.connection) {
+        exchange.error = GetLastError();
+        return exchange;
+    }
+    const std::wstring accept(kAccept, kAccept + std::char_traits<char>::length(kAccept));
+    const wchar_t* acceptTypes[] = {accept.c_str(), nullptr};
+    exchange.request.reset(HttpOpenRequestW(exchange.connection.get(), L"GET", target.pathAndQuery.c_str(),
+                                            L"HTTP/1.0", nullptr, acceptTypes,
+                                            kRequestFlags | (target.secure ? INTERNET_FLAG_SECURE : 0), 0));
+    if (!exchange.request) {
+        exchange.error = GetLastError();
+        return exchange;
+    }
+    HINTERNET request = exchange.request.get();
+    setSeconds(request, INTERNET_OPTION_CONNECT_TIMEOUT, limits.connectSeconds);
+    // A receive that waits this long for a byte gives up: the stall limit.
+    setSeconds(request, INTERNET_OPTION_RECEIVE_TIMEOUT, limits.stallSeconds);
+    setSeconds(request, INTERNET_OPTION_SEND_TIMEOUT, limits.stallSeconds);
+    if (!HttpSendRequestW(request, nullptr, 0, nullptr, 0)) exchange.error = GetLastError();
+    return exchange;
+}
+
+// The body up to the cap. Reads only what has arrived, so that a stalled
+// server leaves the bytes so far rather than a read that fails with them.
+void readBody(HINTERNET request, const Limits& limits, Transfer& transfer) {
+    Bytes& body = transfer.body;
+    const DWORD announced = queryNumber(request, HTTP_QUERY_CONTENT_LENGTH);
+    if (announced > 0) body.reserve(std::min<std::size_t>(announced, limits.bodyCap));
+    for (;;) {
+        DWORD available = 0;
+        const ULONGLONG waitStarted = GetTickCount64();
+        if (!InternetQueryDataAvailable(request, &available, 0, 0)) {
+            // Wine reports a receive time-out as a lost connection: the wait tells.
+            const bool timedOut = GetLastError() == ERROR_INTERNET_TIMEOUT ||
+                                  GetTickCount64() - waitStarted + 100 >= ULONGLONG(limits.stallSeconds) * 1000;
+            transfer.failure = timedOut ? Failure::stalled : Failure::connectionLost;
+            return;
+        }
+        if (available == 0) break;
+        if (body.size() >= limits.bodyCap) {
+            transfer.failure = Failure::bodyCap;
+            return;
+        }
+        const std::size_t before = body.size();
+        const std::size_t room = std::min({std::size_t{available}, kReadChunk, limits.bodyCap - before});
+        body.resize(before + room);
+        DWORD got = 0;
+        const bool ok = InternetReadFile(request, body.data() + before, static_cast<DWORD>(room), &got);
+        body.resize(before + (ok ? got : 0));
+        if (!ok) {
+            transfer.failure = GetLastError() == ERROR_INTERNET_TIMEOUT ? Failure::stalled : Failure::connectionLost;
+            return;
+        }
+        if (got == 0) break;
+    }
+    // WinINet ends a body cut short without complaint; its announced length tells.
+    if (announced > 0 && body.size() < announced) transfer.failure = Failure::connectionLost;
+}
+
+}  // namespace
+
+Transfer transfer(const std::string& target, const Limits& limits) {
+    HINTERNET internet = openInternet();
+    if (internet == nullptr) return failed(GetLastError());
+    std::wstring current = withoutFragment(fromCodePage(target));
+    for (long redirects = 0;; ++redirects) {
+        const Target parts = parse(current);
+        if (parts.host.empty()) {
+            const bool address = !parts.scheme.empty();
+            if (redirects > 0) return Transfer{.body = {}, .status = 302, .failure = Failure::redirectNotWeb, .detail = {}};
+            return Transfer{.body = {}, .status = 0, .failure = address ? Failure::notWeb : Failure::badAddress, .detail = {}};
+        }
+        const Exchange exchange = send(internet, parts, limits);
+        if (exchange.error != 0) return failed(exchange.error);
+        HINTERNET request = exchange.request.get();
+        const long status = static_cast<long>(queryNumber(request, HTTP_QUERY_STATUS_CODE));
+        const std::wstring location = isRedirect(status) ? queryText(request, HTTP_QUERY_LOCATION) : L"";
+        if (location.empty()) {
+            Transfer transfer{.body = {}, .status = status, .failure = Failure::none, .detail = {}};
+            readBody(request, limits, transfer);
+            return transfer;
+        }
+        if (redirects == kMaxRedirects) {
+            return Transfer{.body = {}, .status = status, .failure = Failure::tooManyRedirects, .detail = {}};
+        }
+        const std::wstring next = withoutFragment(resolve(current, location));
+        if (parse(next).host.empty()) {
+            return Transfer{.body = {}, .status = status, .failure = Failure::redirectNotWeb, .detail = {}};
+        }
+        current = next;
+    }
+}
+
+void release() { sharedHandle().reset(); }
+
+void debugLog(const std::string& line) { kit::debugLog(G_LOG_DOMAIN, line); }
+
+}  // namespace settings::backend
