@@ -41,6 +41,7 @@ constexpr char kItemXml[] = R"xml(<node>
     <method name="ContextMenu"><arg type="i" direction="in"/><arg type="i" direction="in"/></method>
     <method name="Activate"><arg type="i" direction="in"/><arg type="i" direction="in"/></method>
     <method name="SecondaryActivate"><arg type="i" direction="in"/><arg type="i" direction="in"/></method>
+    <method name="XAyatanaSecondaryActivate"><arg type="u" direction="in"/></method>
     <method name="Scroll"><arg type="i" direction="in"/><arg type="s" direction="in"/></method>
     <signal name="NewTitle"/>
     <signal name="NewIcon"/>
@@ -264,9 +265,15 @@ void SniTrayIcon::onMethodCall(GDBusConnection*, const gchar*, const gchar*, con
     if (pointed) g_variant_get(parameters, "(ii)", &x, &y);
     // Answered first: the handler below may remove this very item.
     g_dbus_method_invocation_return_value(invocation, nullptr);
-    // The host's secondary (middle) click and the wheel raise nothing.
-    if (std::strcmp(method, "Activate") == 0) icon.report(1);
-    else if (std::strcmp(method, "ContextMenu") == 0) icon.report(3, ScreenPoint{x, y});
+    // Hosts that open the exported menu on the primary click (xfce4-panel's
+    // StatusNotifier plugin) leave only the middle click, sent as one of the
+    // secondary activations, to bring the window back. The wheel raises nothing.
+    if (std::strcmp(method, "Activate") == 0 || std::strcmp(method, "SecondaryActivate") == 0 ||
+        std::strcmp(method, "XAyatanaSecondaryActivate") == 0) {
+        icon.report(1);
+    } else if (std::strcmp(method, "ContextMenu") == 0) {
+        icon.report(3, ScreenPoint{x, y});
+    }
 }
 
 }  // namespace kit::gtk
