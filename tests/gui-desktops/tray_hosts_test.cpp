@@ -1,6 +1,10 @@
-// The portal's tray on a StatusNotifierItem host and on a desktop with no
+// The portal's tray on StatusNotifierItem hosts and on a desktop with no
 // tray. Which host runs is the session's choice (see CMakeLists.txt).
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -11,28 +15,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// --- StatusNotifierItem host (status-notifier-watcher + gtk-sni-tray) ---
-
 std::string registeredItems() {
     return desktop::capture(
         "gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher "
         "--method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems");
 }
 
-class StatusNotifierTray : public ShownPortalTest {
+// The portal's item on whichever StatusNotifierItem host the session runs.
+class SniTrayTest : public ShownPortalTest {
 protected:
     std::string itemName() const { return "org.kde.StatusNotifierItem-" + std::to_string(portal->pid()) + "-"; }
     bool registered() { return registeredItems().find(itemName()) != std::string::npos; }
-    // The bar packs items from its end: ours, the only one, is the last square.
-    std::pair<int, int> iconCentre() {
-        const auto bars = desktop::capture("xdotool search --onlyvisible --class '^gtk-sni-tray-standalone$' "
-                                           "getwindowgeometry --shell %@ | grep -E '^(X|Y|WIDTH|HEIGHT)=' | "
-                                           "tail -4 | cut -d= -f2 | tr '\\n' ' '");
-        std::istringstream in(bars);
-        int x = 0, y = 0, width = 0, height = 0;
-        in >> x >> y >> width >> height;
-        return {x + width - height / 2, y + height / 2};
-    }
     // Calls a method of the portal's item (or its menu) on the session bus.
     std::string dbus(const std::string& object, const std::string& methodAndArguments) {
         const std::string registeredNow = registeredItems();
@@ -45,6 +38,22 @@ protected:
     std::string property(const std::string& name) {
         return dbus("/StatusNotifierItem",
                     "org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem " + name);
+    }
+};
+
+// --- StatusNotifierItem host (status-notifier-watcher + gtk-sni-tray) ---
+
+class StatusNotifierTray : public SniTrayTest {
+protected:
+    // The bar packs items from its end: ours, the only one, is the last square.
+    std::pair<int, int> iconCentre() {
+        const auto bars = desktop::capture("xdotool search --onlyvisible --class '^gtk-sni-tray-standalone$' "
+                                           "getwindowgeometry --shell %@ | grep -E '^(X|Y|WIDTH|HEIGHT)=' | "
+                                           "tail -4 | cut -d= -f2 | tr '\\n' ' '");
+        std::istringstream in(bars);
+        int x = 0, y = 0, width = 0, height = 0;
+        in >> x >> y >> width >> height;
+        return {x + width - height / 2, y + height / 2};
     }
 };
 
@@ -136,6 +145,27 @@ TEST_F(StatusNotifierTray, ContextMenuPopsOurMenuAtTheHostsPoint) {
     EXPECT_EQ(portal->waitExit(), 0);
 }
 
+// Hosts activate an item by any of these, each on a click of their own
+// choosing; every one brings the hidden portal back, centred.
+TEST_F(StatusNotifierTray, EveryActivationShowsThePortalCentred) {
+    ASSERT_TRUE(desktop::waitFor([&] { return registered(); }, 10s));
+    const char* calls[] = {
+        "Activate 0 0",
+        "SecondaryActivate 0 0",        // the middle click, as most hosts send it
+        "XAyatanaSecondaryActivate 0",  // the middle click, as xfce4-panel's plugin tries first
+    };
+    for (const char* call : calls) {
+        SCOPED_TRACE(call);
+        clickRoundButton();
+        ASSERT_TRUE(desktop::waitFor([&] { return !portalShown(); }, 10s)) << "the round button did not hide it";
+        dbus("/StatusNotifierItem", std::string("org.kde.StatusNotifierItem.") + call);
+        const auto shown = desktop::waitWindow(portal->pid(), "MainWindow", 10s);
+        ASSERT_TRUE(shown) << "the portal did not come back";
+        EXPECT_EQ(shown->x, (desktop::screenWidth() - 998) / 2);
+        EXPECT_EQ(shown->y, (desktop::screenHeight() - 636) / 2);
+    }
+}
+
 // The process that owns the watcher's name on this session's bus.
 std::string watcherPid() {
     const std::string reply = desktop::capture(
@@ -157,6 +187,132 @@ TEST_F(StatusNotifierTray, RegistersAgainWhenTheWatcherRestarts) {
         desktop::capture("status-notifier-watcher >/dev/null 2>&1 </dev/null & echo $!");
     EXPECT_TRUE(desktop::waitFor([&] { return registered(); }, 10s)) << "not registered with the new watcher";
     desktop::capture("kill " + second);
+}
+
+// --- xfce4-panel with its StatusNotifier plugin (sntray) ---
+//
+// The plugin opens an item's exported menu on a left click and keeps the
+// right click for the panel's own menu; only the middle click reaches the
+// item as an activation. A libayatana-appindicator item, the way most
+// programs make theirs, shows first that the host itself works, so that any
+// later failure is the portal's.
+
+bool isPopupMenu(const Geometry& g) {
+    return desktop::capture("xprop -id " + std::to_string(g.id) + " _NET_WM_WINDOW_TYPE")
+               .find("_NET_WM_WINDOW_TYPE_POPUP_MENU") != std::string::npos;
+}
+
+// The plugin's strip in the panel along the top; its icons sit in it side by
+// side, so a lone icon fills it.
+std::optional<Geometry> iconStrip() {
+    const std::vector<Geometry> panels = desktop::windowsOfClass("xfce4-panel");
+    for (const Geometry& g : desktop::windowsOfClass("wrapper-2.0")) {
+        for (const Geometry& panel : panels) {
+            if (g.x >= panel.x && g.y >= panel.y && g.x + g.width <= panel.x + panel.width &&
+                g.y + g.height <= panel.y + panel.height) {
+                return g;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The centre of the only icon in the strip, once one shows.
+std::optional<std::pair<int, int>> loneIconCentre() {
+    std::optional<Geometry> strip;
+    // An empty strip is a pixel wide.
+    desktop::waitFor([&] { return (strip = iconStrip()) && strip->width > 8; }, 10s);
+    if (!strip || strip->width <= 8) return std::nullopt;
+    return std::pair{strip->x + strip->width / 2, strip->y + strip->height / 2};
+}
+
+// The menu the plugin pops up, once exactly one shows.
+std::optional<Geometry> hostMenu() {
+    std::vector<Geometry> menus;
+    desktop::waitFor([&] {
+        menus.clear();
+        for (const Geometry& g : desktop::windowsOfClass("wrapper-2.0")) {
+            if (isPopupMenu(g)) menus.push_back(g);
+        }
+        return menus.size() == 1;
+    }, 10s);
+    if (menus.size() != 1) return std::nullopt;
+    return menus.front();
+}
+
+// Empty when the host shows the reference item and a left click on it opens
+// its menu, whose item reaches the program; else what went wrong.
+std::string referenceItemTrouble() {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("lanque-reference-item-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const struct RemoveFolder {
+        std::filesystem::path folder;
+        ~RemoveFolder() { std::filesystem::remove_all(folder); }
+    } removeFolder{folder};
+    const auto listed = [] { return registeredItems().find("/org/ayatana/NotificationItem/") != std::string::npos; };
+
+    desktop::Process item({"/usr/bin/python3", LANQUE_REFERENCE_ITEM, folder.string()}, {});
+    if (!desktop::waitFor(listed, 10s)) {
+        return "the watcher does not list the reference item (are python3-gi and "
+               "gir1.2-ayatanaappindicator3-0.1 installed?): " + registeredItems();
+    }
+    const auto icon = loneIconCentre();
+    if (!icon) return "the host showed no icon for the reference item";
+    desktop::click(icon->first, icon->second);
+    const auto menu = hostMenu();
+    if (!menu) return "a left click on the reference item opened no menu";
+    desktop::click(menu->x + menu->width / 2, menu->y + menu->height / 2);
+    if (item.waitExit() != 0) return "choosing the reference item's menu item did not reach it";
+    if (!desktop::waitFor([&] { return !listed(); }, 10s)) return "the reference item stayed with the watcher";
+    return {};
+}
+
+class XfceStatusNotifierTray : public SniTrayTest {
+protected:
+    // Once, before the first portal starts: the reference item alone.
+    static void SetUpTestSuite() { hostTrouble_ = referenceItemTrouble(); }
+    void SetUp() override {
+        if (!hostTrouble_.empty()) GTEST_FAIL() << "the tray host fails without the portal: " << hostTrouble_;
+        SniTrayTest::SetUp();
+    }
+    static inline std::string hostTrouble_;
+};
+
+TEST_F(XfceStatusNotifierTray, MiddleClickBringsTheHiddenPortalBackCentred) {
+    ASSERT_TRUE(desktop::waitFor([&] { return registered(); }, 10s)) << registeredItems();
+    const auto icon = loneIconCentre();
+    ASSERT_TRUE(icon) << "the panel showed no icon for the portal";
+    // Twice: hiding and showing again never brings a second item.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        clickRoundButton();
+        ASSERT_TRUE(desktop::waitFor([&] { return !portalShown(); }, 10s)) << "the round button did not hide it";
+        desktop::click(icon->first, icon->second, 2);
+        const auto shown = desktop::waitWindow(portal->pid(), "MainWindow", 10s);
+        ASSERT_TRUE(shown) << "a middle click on the icon did not bring the portal back";
+        EXPECT_EQ(shown->x, (desktop::screenWidth() - 998) / 2);
+        EXPECT_EQ(shown->y, (desktop::screenHeight() - 636) / 2);
+    }
+    const std::string items = registeredItems();
+    EXPECT_EQ(items.find(itemName()), items.rfind(itemName())) << items;
+}
+
+TEST_F(XfceStatusNotifierTray, LeftClickOpensTheExitMenuWhichEndsTheProgram) {
+    ASSERT_TRUE(desktop::waitFor([&] { return registered(); }, 10s)) << registeredItems();
+    clickRoundButton();
+    ASSERT_TRUE(desktop::waitFor([&] { return !portalShown(); }, 10s));
+    const auto icon = loneIconCentre();
+    ASSERT_TRUE(icon) << "the panel showed no icon for the portal";
+    desktop::click(icon->first, icon->second);
+    const auto menu = hostMenu();
+    ASSERT_TRUE(menu) << "a left click on the icon opened no menu";
+    EXPECT_LT(menu->height, 40) << "more than the one item 退出";
+    desktop::click(menu->x + menu->width / 2, menu->y + menu->height / 2);
+    EXPECT_EQ(portal->waitExit(), 0) << "choosing 退出 in the panel's menu did not end the program";
+    EXPECT_TRUE(desktop::waitFor([&] { return !registered(); }, 5s)) << "the item stayed with the watcher";
+    EXPECT_TRUE(desktop::waitFor([] { return iconStrip() && iconStrip()->width <= 8; }, 5s))
+        << "the icon stayed in the panel";
 }
 
 // --- No tray host at all ---

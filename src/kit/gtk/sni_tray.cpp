@@ -39,6 +39,7 @@ constexpr char kItemXml[] = R"xml(<node>
     <method name="ContextMenu"><arg type="i" direction="in"/><arg type="i" direction="in"/></method>
     <method name="Activate"><arg type="i" direction="in"/><arg type="i" direction="in"/></method>
     <method name="SecondaryActivate"><arg type="i" direction="in"/><arg type="i" direction="in"/></method>
+    <method name="XAyatanaSecondaryActivate"><arg type="u" direction="in"/></method>
     <method name="Scroll"><arg type="i" direction="in"/><arg type="s" direction="in"/></method>
     <signal name="NewTitle"/>
     <signal name="NewIcon"/>
@@ -217,32 +218,38 @@ void SniTrayIcon::onWatcherAppeared(GDBusConnection*, const gchar*, const gchar*
 }
 
 GVariant* SniTrayIcon::property(const gchar* name) const {
-    struct Text {
+    using Producer = GVariant* (*)(const SniTrayIcon&);
+    struct Property {
         const char* name;
-        const char* value;
+        Producer value;
     };
-    const Text texts[] = {
-        {"Category", "ApplicationStatus"}, {"Id", "lanque-portal"},    {"Status", "Active"},
-        {"IconName", ""},                  {"OverlayIconName", ""},    {"AttentionIconName", ""},
-        {"AttentionMovieName", ""},
-    };
-    for (const Text& t : texts) {
-        if (std::strcmp(name, t.name) == 0) return g_variant_new_string(t.value);
-    }
-    if (std::strcmp(name, "Title") == 0) {
-        const char* title = g_get_application_name();
-        return g_variant_new_string(title ? title : "lanque-portal");
-    }
-    if (std::strcmp(name, "IconPixmap") == 0) return g_variant_ref(pixmap_.get());
-    if (std::strcmp(name, "OverlayIconPixmap") == 0 || std::strcmp(name, "AttentionIconPixmap") == 0) {
-        return emptyPixmaps();
-    }
-    if (std::strcmp(name, "WindowId") == 0) return g_variant_new_int32(0);
-    if (std::strcmp(name, "ToolTip") == 0) return g_variant_new("(s@a(iiay)ss)", "", emptyPixmaps(), "", "");
-    if (std::strcmp(name, "ItemIsMenu") == 0) return g_variant_new_boolean(FALSE);
-    if (std::strcmp(name, "Menu") == 0) {
+    static constexpr Property kProperties[] = {
+        {"Category", [](const SniTrayIcon&) { return g_variant_new_string("ApplicationStatus"); }},
+        {"Id", [](const SniTrayIcon&) { return g_variant_new_string("lanque-portal"); }},
+        {"Status", [](const SniTrayIcon&) { return g_variant_new_string("Active"); }},
+        {"IconName", [](const SniTrayIcon&) { return g_variant_new_string(""); }},
+        {"OverlayIconName", [](const SniTrayIcon&) { return g_variant_new_string(""); }},
+        {"AttentionIconName", [](const SniTrayIcon&) { return g_variant_new_string(""); }},
+        {"AttentionMovieName", [](const SniTrayIcon&) { return g_variant_new_string(""); }},
+        {"Title",
+         [](const SniTrayIcon&) {
+             const char* title = g_get_application_name();
+             return g_variant_new_string(title ? title : "lanque-portal");
+         }},
+        {"IconPixmap", [](const SniTrayIcon& icon) { return g_variant_ref(icon.pixmap_.get()); }},
+        {"OverlayIconPixmap", [](const SniTrayIcon&) { return emptyPixmaps(); }},
+        {"AttentionIconPixmap", [](const SniTrayIcon&) { return emptyPixmaps(); }},
+        {"WindowId", [](const SniTrayIcon&) { return g_variant_new_int32(0); }},
+        {"ToolTip", [](const SniTrayIcon&) { return g_variant_new("(s@a(iiay)ss)", "", emptyPixmaps(), "", ""); }},
+        {"ItemIsMenu", [](const SniTrayIcon&) { return g_variant_new_boolean(FALSE); }},
         // A host is told there is no menu to fetch when ours could not be exported.
-        return g_variant_new_object_path(menu_ && menu_->exported() ? kMenuPath : "/NO_DBUSMENU");
+        {"Menu",
+         [](const SniTrayIcon& icon) {
+             return g_variant_new_object_path(icon.menu_ && icon.menu_->exported() ? kMenuPath : "/NO_DBUSMENU");
+         }},
+    };
+    for (const Property& p : kProperties) {
+        if (std::strcmp(name, p.name) == 0) return p.value(*this);
     }
     return nullptr;
 }
@@ -262,9 +269,25 @@ void SniTrayIcon::onMethodCall(GDBusConnection*, const gchar*, const gchar*, con
     if (pointed) g_variant_get(parameters, "(ii)", &x, &y);
     // Answered first: the handler below may remove this very item.
     g_dbus_method_invocation_return_value(invocation, nullptr);
-    // The host's secondary (middle) click and the wheel raise nothing.
-    if (std::strcmp(method, "Activate") == 0) icon.report(TrayEvent::LeftRelease);
-    else if (std::strcmp(method, "ContextMenu") == 0) icon.report(TrayEvent::RightRelease, ScreenPoint{x, y});
+    // Hosts that open the exported menu on the primary click (xfce4-panel's
+    // StatusNotifier plugin) leave only the middle click, sent as one of the
+    // secondary activations, to bring the window back. The wheel raises nothing.
+    struct Call {
+        const char* method;
+        TrayEvent event;
+    };
+    static constexpr Call kCalls[] = {
+        {"Activate", TrayEvent::LeftRelease},
+        {"SecondaryActivate", TrayEvent::LeftRelease},
+        {"XAyatanaSecondaryActivate", TrayEvent::LeftRelease},
+        {"ContextMenu", TrayEvent::RightRelease},
+    };
+    for (const Call& call : kCalls) {
+        if (std::strcmp(method, call.method) != 0) continue;
+        if (call.event == TrayEvent::RightRelease) icon.report(call.event, ScreenPoint{x, y});
+        else icon.report(call.event);
+        return;
+    }
 }
 
 }  // namespace kit::gtk

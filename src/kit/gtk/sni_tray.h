@@ -3,7 +3,8 @@
 // desktop's watcher and registered again whenever a new watcher appears.
 // Hosts that draw the menu themselves find it under the item's Menu
 // property: it holds what the window pops up on a right click (RightRelease).
-// Hosts that call ContextMenu get our own popup at their point.
+// Hosts that call ContextMenu get our own popup at their point. Activate and
+// the secondary (middle-click) activations all raise LeftRelease.
 #pragma once
 
 #include <gio/gio.h>
