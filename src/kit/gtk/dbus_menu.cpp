@@ -131,120 +131,158 @@ void DbusMenu::choose(int id) {
 
 GVariant* DbusMenu::onGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name,
                                   GError** error, gpointer) {
-    if (std::strcmp(name, "Version") == 0) return g_variant_new_uint32(3);
-    if (std::strcmp(name, "TextDirection") == 0) return g_variant_new_string("ltr");
-    if (std::strcmp(name, "Status") == 0) return g_variant_new_string("normal");
-    if (std::strcmp(name, "IconThemePath") == 0) return g_variant_new_strv(nullptr, 0);
+    struct Property {
+        const char* name;
+        GVariant* (*value)();
+    };
+    static constexpr Property kProperties[] = {
+        {"Version", [] { return g_variant_new_uint32(3); }},
+        {"TextDirection", [] { return g_variant_new_string("ltr"); }},
+        {"Status", [] { return g_variant_new_string("normal"); }},
+        {"IconThemePath", [] { return g_variant_new_strv(nullptr, 0); }},
+    };
+    for (const Property& p : kProperties) {
+        if (std::strcmp(name, p.name) == 0) return p.value();
+    }
     g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s", name);
     return nullptr;
 }
 
-void DbusMenu::onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
-                            GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
-    auto& menu = *static_cast<DbusMenu*>(self);
-    const auto known = [&menu](int id) { return id >= 0 && id <= static_cast<int>(menu.items_.size()); };
-    const auto unknown = [invocation](int id) {
-        g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
-                                              "no menu item %d", id);
-    };
-    // Asking for the items ran the window's handler, which took the menu away.
-    const auto gone = [invocation] {
-        g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT, "no menu");
-    };
+bool DbusMenu::known(int id) const { return id >= 0 && id <= static_cast<int>(items_.size()); }
 
-    if (std::strcmp(method, "GetLayout") == 0) {
-        gint32 parent = 0, depth = 0;
-        g_variant_get(parameters, "(ii@as)", &parent, &depth, nullptr);
-        if (parent == 0 && menu.refresh() == Refreshed::Gone) return gone();
-        if (!known(parent)) return unknown(parent);
-        g_dbus_method_invocation_return_value(invocation,
-                                              g_variant_new("(u@(ia{sv}av))", menu.revision_, menu.layout(parent, depth)));
-    } else if (std::strcmp(method, "GetGroupProperties") == 0) {
-        const VariantPtr ids(g_variant_get_child_value(parameters, 0));
-        GVariantBuilder found;
-        g_variant_builder_init(&found, G_VARIANT_TYPE("a(ia{sv})"));
-        const gsize count = g_variant_n_children(ids.get());
-        // No ids asks for every item.
-        const int all = count == 0 ? static_cast<int>(menu.items_.size()) + 1 : 0;
-        for (int id = 0; id < all; ++id) g_variant_builder_add(&found, "(i@a{sv})", id, menu.itemProperties(id));
-        for (gsize i = 0; i < count; ++i) {
-            gint32 id = 0;
-            g_variant_get_child(ids.get(), i, "i", &id);
-            if (known(id)) g_variant_builder_add(&found, "(i@a{sv})", id, menu.itemProperties(id));
-        }
-        g_dbus_method_invocation_return_value(invocation, g_variant_new("(a(ia{sv}))", &found));
-    } else if (std::strcmp(method, "GetProperty") == 0) {
+void DbusMenu::answerUnknown(GDBusMethodInvocation* invocation, int id) {
+    g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS, "no menu item %d", id);
+}
+
+// Asking for the items ran the window's handler, which took the menu away.
+void DbusMenu::answerGone(GDBusMethodInvocation* invocation) {
+    g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT, "no menu");
+}
+
+void DbusMenu::onGetLayout(GVariant* parameters, GDBusMethodInvocation* invocation) {
+    gint32 parent = 0, depth = 0;
+    g_variant_get(parameters, "(ii@as)", &parent, &depth, nullptr);
+    if (parent == 0 && refresh() == Refreshed::Gone) return answerGone(invocation);
+    if (!known(parent)) return answerUnknown(invocation, parent);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(u@(ia{sv}av))", revision_, layout(parent, depth)));
+}
+
+void DbusMenu::onGetGroupProperties(GVariant* parameters, GDBusMethodInvocation* invocation) {
+    const VariantPtr ids(g_variant_get_child_value(parameters, 0));
+    GVariantBuilder found;
+    g_variant_builder_init(&found, G_VARIANT_TYPE("a(ia{sv})"));
+    const gsize count = g_variant_n_children(ids.get());
+    // No ids asks for every item.
+    const int all = count == 0 ? static_cast<int>(items_.size()) + 1 : 0;
+    for (int id = 0; id < all; ++id) g_variant_builder_add(&found, "(i@a{sv})", id, itemProperties(id));
+    for (gsize i = 0; i < count; ++i) {
         gint32 id = 0;
-        const gchar* name = nullptr;
-        g_variant_get(parameters, "(i&s)", &id, &name);
-        if (!known(id)) return unknown(id);
-        VariantPtr props(g_variant_ref_sink(menu.itemProperties(id)));
-        GVariant* value = g_variant_lookup_value(props.get(), name, nullptr);
-        if (!value) {
-            g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
-                                                  "item %d has no property %s", id, name);
-            return;
-        }
-        g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value));
-        g_variant_unref(value);
-    } else if (std::strcmp(method, "Event") == 0) {
+        g_variant_get_child(ids.get(), i, "i", &id);
+        if (known(id)) g_variant_builder_add(&found, "(i@a{sv})", id, itemProperties(id));
+    }
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(a(ia{sv}))", &found));
+}
+
+void DbusMenu::onGetItemProperty(GVariant* parameters, GDBusMethodInvocation* invocation) {
+    gint32 id = 0;
+    const gchar* name = nullptr;
+    g_variant_get(parameters, "(i&s)", &id, &name);
+    if (!known(id)) return answerUnknown(invocation, id);
+    VariantPtr props(g_variant_ref_sink(itemProperties(id)));
+    GVariant* value = g_variant_lookup_value(props.get(), name, nullptr);
+    if (!value) {
+        g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
+                                              "item %d has no property %s", id, name);
+        return;
+    }
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value));
+    g_variant_unref(value);
+}
+
+void DbusMenu::onEvent(GVariant* parameters, GDBusMethodInvocation* invocation) {
+    gint32 id = 0;
+    const gchar* event = nullptr;
+    g_variant_get(parameters, "(i&svu)", &id, &event, nullptr, nullptr);
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+    if (std::strcmp(event, "clicked") == 0) choose(id);
+}
+
+void DbusMenu::onEventGroup(GVariant* parameters, GDBusMethodInvocation* invocation) {
+    const VariantPtr events(g_variant_get_child_value(parameters, 0));
+    GVariantBuilder errors;
+    g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
+    std::vector<int> clicked;
+    const gsize count = g_variant_n_children(events.get());
+    for (gsize i = 0; i < count; ++i) {
         gint32 id = 0;
         const gchar* event = nullptr;
-        g_variant_get(parameters, "(i&svu)", &id, &event, nullptr, nullptr);
-        g_dbus_method_invocation_return_value(invocation, nullptr);
-        if (std::strcmp(event, "clicked") == 0) menu.choose(id);
-    } else if (std::strcmp(method, "EventGroup") == 0) {
-        const VariantPtr events(g_variant_get_child_value(parameters, 0));
-        GVariantBuilder errors;
-        g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
-        std::vector<int> clicked;
-        const gsize count = g_variant_n_children(events.get());
-        for (gsize i = 0; i < count; ++i) {
-            gint32 id = 0;
-            const gchar* event = nullptr;
-            g_variant_get_child(events.get(), i, "(i&svu)", &id, &event, nullptr, nullptr);
-            if (!known(id)) g_variant_builder_add(&errors, "i", id);
-            else if (std::strcmp(event, "clicked") == 0) clicked.push_back(id);
-        }
-        g_dbus_method_invocation_return_value(invocation, g_variant_new("(ai)", &errors));
-        for (int id : clicked) menu.choose(id);
-    } else if (std::strcmp(method, "AboutToShow") == 0) {
-        gint32 id = 0;
-        g_variant_get(parameters, "(i)", &id);
-        const Refreshed refreshed = id == 0 ? menu.refresh() : Refreshed::Same;
-        if (refreshed == Refreshed::Gone) return gone();
-        const bool changed = refreshed == Refreshed::Changed;
-        if (!known(id)) return unknown(id);
-        g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", changed));
-        if (changed) {
-            g_dbus_connection_emit_signal(menu.bus_.get(), nullptr, menu.path_.c_str(), kMenuInterface,
-                                          "LayoutUpdated", g_variant_new("(ui)", menu.revision_, 0), nullptr);
-        }
-    } else if (std::strcmp(method, "AboutToShowGroup") == 0) {
-        const VariantPtr ids(g_variant_get_child_value(parameters, 0));
-        GVariantBuilder updates, errors;
-        g_variant_builder_init(&updates, G_VARIANT_TYPE("ai"));
-        g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
-        const gsize count = g_variant_n_children(ids.get());
-        for (gsize i = 0; i < count; ++i) {
-            gint32 id = 0;
-            g_variant_get_child(ids.get(), i, "i", &id);
-            if (id == 0) {
-                const Refreshed refreshed = menu.refresh();
-                if (refreshed == Refreshed::Gone) {
-                    g_variant_builder_clear(&updates);
-                    g_variant_builder_clear(&errors);
-                    return gone();
-                }
-                if (refreshed == Refreshed::Changed) g_variant_builder_add(&updates, "i", id);
-            }
-            if (!known(id)) g_variant_builder_add(&errors, "i", id);
-        }
-        g_dbus_method_invocation_return_value(invocation, g_variant_new("(aiai)", &updates, &errors));
-    } else {
-        g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD, "no method %s",
-                                              method);
+        g_variant_get_child(events.get(), i, "(i&svu)", &id, &event, nullptr, nullptr);
+        if (!known(id)) g_variant_builder_add(&errors, "i", id);
+        else if (std::strcmp(event, "clicked") == 0) clicked.push_back(id);
     }
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(ai)", &errors));
+    for (int id : clicked) choose(id);
+}
+
+void DbusMenu::onAboutToShow(GVariant* parameters, GDBusMethodInvocation* invocation) {
+    gint32 id = 0;
+    g_variant_get(parameters, "(i)", &id);
+    const Refreshed refreshed = id == 0 ? refresh() : Refreshed::Same;
+    if (refreshed == Refreshed::Gone) return answerGone(invocation);
+    const bool changed = refreshed == Refreshed::Changed;
+    if (!known(id)) return answerUnknown(invocation, id);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", changed));
+    if (changed) {
+        g_dbus_connection_emit_signal(bus_.get(), nullptr, path_.c_str(), kMenuInterface, "LayoutUpdated",
+                                      g_variant_new("(ui)", revision_, 0), nullptr);
+    }
+}
+
+void DbusMenu::onAboutToShowGroup(GVariant* parameters, GDBusMethodInvocation* invocation) {
+    const VariantPtr ids(g_variant_get_child_value(parameters, 0));
+    GVariantBuilder updates, errors;
+    g_variant_builder_init(&updates, G_VARIANT_TYPE("ai"));
+    g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
+    const gsize count = g_variant_n_children(ids.get());
+    for (gsize i = 0; i < count; ++i) {
+        gint32 id = 0;
+        g_variant_get_child(ids.get(), i, "i", &id);
+        if (id == 0) {
+            const Refreshed refreshed = refresh();
+            if (refreshed == Refreshed::Gone) {
+                g_variant_builder_clear(&updates);
+                g_variant_builder_clear(&errors);
+                return answerGone(invocation);
+            }
+            if (refreshed == Refreshed::Changed) g_variant_builder_add(&updates, "i", id);
+        }
+        if (!known(id)) g_variant_builder_add(&errors, "i", id);
+    }
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(aiai)", &updates, &errors));
+}
+
+void DbusMenu::onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                            GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
+    using Handler = void (DbusMenu::*)(GVariant*, GDBusMethodInvocation*);
+    struct Method {
+        const char* name;
+        Handler handler;
+    };
+    static constexpr Method kMethods[] = {
+        {"GetLayout", &DbusMenu::onGetLayout},
+        {"GetGroupProperties", &DbusMenu::onGetGroupProperties},
+        {"GetProperty", &DbusMenu::onGetItemProperty},
+        {"Event", &DbusMenu::onEvent},
+        {"EventGroup", &DbusMenu::onEventGroup},
+        {"AboutToShow", &DbusMenu::onAboutToShow},
+        {"AboutToShowGroup", &DbusMenu::onAboutToShowGroup},
+    };
+    auto& menu = *static_cast<DbusMenu*>(self);
+    for (const Method& m : kMethods) {
+        if (std::strcmp(method, m.name) == 0) return (menu.*m.handler)(parameters, invocation);
+    }
+    g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD, "no method %s",
+                                          method);
 }
 
 }  // namespace kit::gtk

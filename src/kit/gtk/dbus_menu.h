@@ -40,6 +40,18 @@ private:
     GVariant* layout(int parent, int depth) const;
     GVariant* itemProperties(int id) const;
     void choose(int id);
+    bool known(int id) const;
+    static void answerUnknown(GDBusMethodInvocation* invocation, int id);
+    static void answerGone(GDBusMethodInvocation* invocation);
+
+    // One handler per method of the menu interface.
+    void onGetLayout(GVariant* parameters, GDBusMethodInvocation* invocation);
+    void onGetGroupProperties(GVariant* parameters, GDBusMethodInvocation* invocation);
+    void onGetItemProperty(GVariant* parameters, GDBusMethodInvocation* invocation);
+    void onEvent(GVariant* parameters, GDBusMethodInvocation* invocation);
+    void onEventGroup(GVariant* parameters, GDBusMethodInvocation* invocation);
+    void onAboutToShow(GVariant* parameters, GDBusMethodInvocation* invocation);
+    void onAboutToShowGroup(GVariant* parameters, GDBusMethodInvocation* invocation);
 
     static void onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
                              GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self);
