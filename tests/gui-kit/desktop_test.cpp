@@ -59,16 +59,23 @@ TEST_F(Desktop, OnlyWebAddressesReachTheDefaultBrowser) {
     EXPECT_EQ(lines[2], "http://www.example.test/x");
 }
 
+// The X window of the message box titled 提示：, once it shows; empty if it never does.
+std::string messageBoxWindow() {
+    std::string windowId;
+    eventually([&] {
+        windowId = runTool("xdotool search --onlyvisible --name ^提示：$");
+        return !windowId.empty();
+    });
+    return windowId.substr(0, windowId.find('\n'));
+}
+
 TEST_F(Desktop, MessageBoxShowsTheTextsAndReturnsWhenDismissed) {
     const std::size_t from = driver().lineCount();
     driver().send("message 有一个程序在运行啦！");
-    std::string windowId;
-    ASSERT_TRUE(eventually([&] {
-        windowId = runTool("xdotool search --onlyvisible --name ^提示：$");
-        return !windowId.empty();
-    })) << "no message box titled 提示：";
+    const std::string windowId = messageBoxWindow();
+    ASSERT_FALSE(windowId.empty()) << "no message box titled 提示：";
     EXPECT_FALSE(driver().waitFor("ok message", from, 500ms)) << "returned before it was dismissed";
-    runTool("xdotool windowactivate --sync " + windowId.substr(0, windowId.find('\n')) + " key Return");
+    runTool("xdotool windowactivate --sync " + windowId + " key Return");
     EXPECT_TRUE(driver().waitFor("ok message", from));
 }
 
@@ -89,12 +96,8 @@ protected:
 TEST_F(BareDesktop, MessageBoxDrawsItsOwnInformationIconWhenTheThemeHasNone) {
     const std::size_t from = driver().lineCount();
     driver().send("message 有一个程序在运行啦！");
-    std::string windowId;
-    ASSERT_TRUE(eventually([&] {
-        windowId = runTool("xdotool search --onlyvisible --name ^提示：$");
-        return !windowId.empty();
-    })) << "no message box titled 提示：";
-    windowId = windowId.substr(0, windowId.find('\n'));
+    const std::string windowId = messageBoxWindow();
+    ASSERT_FALSE(windowId.empty()) << "no message box titled 提示：";
     std::this_thread::sleep_for(300ms);
     const auto box = windowGeometry(std::stoul(windowId));
     ASSERT_TRUE(box);
