@@ -46,6 +46,8 @@
 #include <vector>
 
 #include "probe.h"
+#include "windows/main_window.h"
+#include "windows/parcel_query_window.h"
 
 extern char** environ;
 
@@ -380,11 +382,13 @@ std::optional<Figures> runPair(probe::Display& display, const DemoSite& site, co
     std::this_thread::sleep_for(kSettle);
     f.portal = probe::measureTree(pid);
 
-    // 快件查询 (k = 4 of the button row), then the parcel window's X.
+    // 快件查询, then the parcel window's X.
     const auto origin = display.origin(main);
     if (!origin) return std::nullopt;
+    const kit::Rect button = kit::controlRect(windows::mainWindowLayout(), windows::main_controls::kParcelQueryButton);
+    const kit::Rect close = kit::controlRect(windows::parcelQueryWindowLayout(), windows::parcel_controls::kCloseButton);
     const auto clicked = Clock::now();
-    display.click(origin->x + 545 + 32, origin->y + 138 + 14);
+    display.click(origin->x + button.centreX(), origin->y + button.centreY());
     probe::WindowId parcel = 0;
     if (!pollUntil([&] { return (parcel = display.findViewable(pid, "ParcelQueryWindow")) != 0; }, 20s)) {
         std::fprintf(stderr, "startup_bench: the parcel window did not open\n");
@@ -395,7 +399,7 @@ std::optional<Figures> runPair(probe::Display& display, const DemoSite& site, co
     const auto p = display.origin(parcel);
     if (!p) return std::nullopt;
     const auto closing = Clock::now();
-    display.click(p->x + 540 + 12, p->y + 7 + 12);
+    display.click(p->x + close.centreX(), p->y + close.centreY());
     if (!pollUntil([&] { return !display.viewable(parcel); }, 10s)) {
         std::fprintf(stderr, "startup_bench: the parcel window did not close\n");
         return std::nullopt;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "fault_fixture.h"
+#include "windows/main_window.h"
 
 namespace fault_test {
 namespace {
@@ -53,11 +54,12 @@ TEST_P(DocumentFaults, TheWindowComesAndWhatArrivedIsUsed) {
         << "the start-up did not run to its end (no shortcut)";
 
     if (row.browser) {
-        for (int k : {3, 5}) {  // 单号工具, 淘宝小号
-            auto [x, y] = portal_test::at(w, 281 + 66 * k, 138, 64, 28);
+        for (std::string_view button :
+             {windows::main_controls::kTrackingToolButton, windows::main_controls::kShopAccountsButton}) {
+            auto [x, y] = portal_test::at(w, button);
             desktop::click(x, y);
         }
-        auto [x, y] = portal_test::at(w, 861, 9, 80, 32);
+        auto [x, y] = portal_test::at(w, windows::main_controls::kTitleLink);
         desktop::click(x, y);
         const std::string control = stage.page("title");
         EXPECT_TRUE(desktop::waitFor([&] {

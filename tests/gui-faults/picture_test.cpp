@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "fault_fixture.h"
+#include "windows/main_window.h"
 
 namespace fault_test {
 namespace {
@@ -135,7 +136,8 @@ TEST_P(PictureFaults, TheWindowComesAndOnlyASoundPictureShows) {
     EXPECT_TRUE(serverSaw("/kelpwing/counseling_style_52.gif"));
 
     const auto boxState = [&] {
-        const Rgb c = desktop::Screenshot().pixel(w.x + 510 + 1, w.y + 10 + 1);
+        const kit::Rect box = portal_test::mainControl(windows::main_controls::kChatPicture);
+        const Rgb c = desktop::Screenshot().pixel(w.x + box.left + 1, w.y + box.top + 1);
         const bool red = std::abs(c.r - kPictureRed.r) <= 25 && std::abs(c.g - kPictureRed.g) <= 25 &&
                          std::abs(c.b - kPictureRed.b) <= 25;
         return std::string(red ? "S" : "E");

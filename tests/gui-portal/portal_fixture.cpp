@@ -6,6 +6,9 @@
 #include <fstream>
 #include <thread>
 
+#include "windows/main_window.h"
+#include "windows/parcel_query_window.h"
+
 namespace portal_test {
 
 namespace {
@@ -29,7 +32,27 @@ std::string html(const std::string& title, const std::string& body = {}) {
            "</title></head><body style='margin:0;background:#fff'>" + title + body + "</body></html>";
 }
 
+kit::Rect controlOf(const kit::WindowLayout& layout, std::string_view name) {
+    if (!kit::findControl(layout, name)) ADD_FAILURE() << layout.window.name << " has no control " << name;
+    return kit::controlRect(layout, name);
+}
+
 }  // namespace
+
+kit::Rect mainControl(std::string_view name) {
+    static const kit::WindowLayout layout = windows::mainWindowLayout();
+    return controlOf(layout, name);
+}
+
+kit::Rect parcelControl(std::string_view name) {
+    static const kit::WindowLayout layout = windows::parcelQueryWindowLayout();
+    return controlOf(layout, name);
+}
+
+void ShownPortalTest::clickRoundButton() const {
+    const kit::Rect r = mainControl(windows::main_controls::kHideButton);
+    desktop::click(w.x + r.left + kDiscX, w.y + r.top + kDiscY);
+}
 
 PortalTest::PortalTest() {
     temp = std::filesystem::temp_directory_path() /

@@ -20,12 +20,15 @@
 
 #include "portal_fixture.h"
 #include "probe.h"
+#include "windows/main_window.h"
+#include "windows/parcel_query_window.h"
 
 namespace portal_test {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using namespace windows::main_controls;
 
 constexpr double kMemoryGrowthLimitMiB = 20.0;
 constexpr auto kSettle = 5s;  // before a snapshot: launched browsers gone, pages idle
@@ -51,20 +54,20 @@ Rounds roundsFromEnvironment() {
 // server), so the next press never cuts a load short, or once the fake
 // browser was handed the address.
 struct Command {
-    int k;
+    std::string_view button;
     const char* caption;
     const char* contentPage;  // the content view loads /pages/<it>
     const char* browserPage;  // or the user's browser gets it
 };
 constexpr Command kCommands[] = {
-    // k  caption      contentPage  browserPage
-    {0, "发布任务", "publish",  nullptr},
-    {1, "接手任务", "take",     nullptr},
-    {2, "购买碎银", "buy",      nullptr},
-    {3, "单号工具", nullptr,    "tool"},
-    {5, "淘宝小号", nullptr,    "shop"},
-    {6, "返回大厅", "opener",   nullptr},
-    {7, "刷新",     "opener",   nullptr},
+    // button            caption      contentPage  browserPage
+    {kPublishTaskButton,  "发布任务", "publish",  nullptr},
+    {kTakeTaskButton,     "接手任务", "take",     nullptr},
+    {kBuySilverButton,    "购买碎银", "buy",      nullptr},
+    {kTrackingToolButton, "单号工具", nullptr,    "tool"},
+    {kShopAccountsButton, "淘宝小号", nullptr,    "shop"},
+    {kTaskHallButton,     "返回大厅", "opener",   nullptr},
+    {kRefreshButton,      "刷新",     "opener",   nullptr},
 };
 
 std::string beaconPath(const std::string& page) { return "/loaded/" + page; }
@@ -137,11 +140,17 @@ protected:
         const auto o = display.origin(main).value_or(probe::Point{});
         return {o.x + x, o.y + y};
     }
+    probe::Point centreOf(std::string_view control) {
+        const kit::Rect r = mainControl(control);
+        return inMain(r.centreX(), r.centreY());
+    }
 
     // The round button, then the tray icon. Shown again counts once the
     // window is painted: a click that comes sooner is sometimes lost.
     bool hideAndShow() {
-        return clickUntil("hide", [&] { return inMain(966, 24); }, [&] { return !display.viewable(main); }) &&
+        const kit::Rect button = mainControl(kHideButton);
+        return clickUntil("hide", [&] { return inMain(button.left + kDiscX, button.top + kDiscY); },
+                          [&] { return !display.viewable(main); }) &&
                clickUntil("show", [&] { return tray; }, [&] { return display.viewable(main) && painted(); });
     }
 
@@ -155,14 +164,15 @@ protected:
     bool openAndCloseParcel() {
         const int pid = portal->pid();
         probe::WindowId parcel = 0;
-        const bool opened = clickUntil("open parcel window", [&] { return inMain(545 + 32, 138 + 14); },
+        const bool opened = clickUntil("open parcel window", [&] { return centreOf(kParcelQueryButton); },
                                        [&] { return (parcel = display.findViewable(pid, "ParcelQueryWindow")) != 0; },
                                        1s);
         return opened && clickUntil(
                              "close parcel window",
                              [&] {
                                  const auto o = display.origin(parcel).value_or(probe::Point{});
-                                 return probe::Point{o.x + 540 + 12, o.y + 7 + 12};
+                                 const kit::Rect close = parcelControl(windows::parcel_controls::kCloseButton);
+                                 return probe::Point{o.x + close.centreX(), o.y + close.centreY()};
                              },
                              [&] { return display.findViewable(pid, "ParcelQueryWindow") == 0; });
     }
@@ -178,7 +188,7 @@ protected:
     // One press; no second click, since a slow first one would count twice.
     bool press(const Command& c) {
         const std::size_t before = effectCount(c);
-        const probe::Point p = inMain(281 + 66 * c.k + 32, 138 + 14);
+        const probe::Point p = centreOf(c.button);
         display.click(p.x, p.y);
         return poll([&] { return effectCount(c) > before; }, 10s);
     }
