@@ -45,6 +45,7 @@
 #include <thread>
 #include <vector>
 
+#include "goals.h"
 #include "probe.h"
 #include "windows/main_window.h"
 #include "windows/parcel_query_window.h"
@@ -57,11 +58,6 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-struct Goals {
-    double overheadSeconds;  // start to portal drawn, beyond the splash
-    double memoryRatio;      // portal / one-view program drawing the same way
-};
-constexpr Goals kGoals = {.overheadSeconds = 0.3, .memoryRatio = 1.3};
 
 constexpr double kSplashSeconds = 1.0;         // 100 ticks at 10 ms
 constexpr auto kPoll = 5ms;
@@ -537,7 +533,7 @@ int main(int argc, char** argv) {
     std::printf("  click to parcel window viewable    %7.3f s   (its X to the window gone: %.3f s)\n", parcel,
                 parcelClose);
     std::printf("  OVERHEAD start to portal - %.1f s    %7.3f s   (goal <= %.2f: %s)\n", kSplashSeconds, overhead,
-                kGoals.overheadSeconds, overhead <= kGoals.overheadSeconds ? "met" : "NOT MET");
+                bench::kOverhead.value, bench::met(bench::kOverhead, overhead) ? "met" : "NOT MET");
 
     // Memory: each measure of the portal against each one-view program.
     struct Measure {
@@ -559,7 +555,7 @@ int main(int argc, char** argv) {
             const double peer = med([&](const Figures& f) { return f.peers[p].memory.*m.field; });
             const double ratio = med([&](const Figures& f) { return f.portal.*m.field / f.peers[p].memory.*m.field; });
             std::printf("  %-14s %-40s %7.1f MiB   RATIO portal / it %5.2f (goal <= %.2f: %s)\n", "", kPeers[p].name,
-                        peer, ratio, kGoals.memoryRatio, ratio <= kGoals.memoryRatio ? "met" : "NOT MET");
+                        peer, ratio, bench::kMemoryRatio.value, bench::met(bench::kMemoryRatio, ratio) ? "met" : "NOT MET");
             figures.emplace_back(std::string(kPeers[p].key) + "_" + m.key + "_mib", peer);
             figures.emplace_back(std::string(kPeers[p].key) + "_" + m.key + "_ratio", ratio);
         }
@@ -570,6 +566,8 @@ int main(int argc, char** argv) {
         figures.emplace_back(std::string(kPeers[p].key) + "_drawn_s", peerDrawn);
     }
 
-    for (const auto& [name, value] : figures) std::printf("figure %s %.6f\n", name.c_str(), value);
+    for (const auto& [name, value] : figures) bench::printFigure(name, value);
+    bench::printGoal(bench::kOverhead);
+    bench::printGoal(bench::kMemoryRatio);
     return 0;
 }

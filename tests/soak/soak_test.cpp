@@ -3,7 +3,8 @@
 // command button pressed. After a warm-up of a tenth of each count, the
 // memory and open descriptors of the whole process tree (the program, its web
 // and network processes) must not grow: descriptors not at all, memory (RSS
-// and distinct pages; PSS is printed too) by less than 20 MiB.
+// and distinct pages; PSS is printed too) by less than the goal in
+// bench/goals.h.
 //
 // Counts come from LANQUE_SOAK_ROUNDS="HIDES/PARCELS/PRESSES" (default
 // 1000/200/200). Clicks go through XTest and every wait polls Xlib or the
@@ -18,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "goals.h"
 #include "portal_fixture.h"
 #include "probe.h"
 #include "windows/main_window.h"
@@ -30,7 +32,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using namespace windows::main_controls;
 
-constexpr double kMemoryGrowthLimitMiB = 20.0;
 constexpr auto kSettle = 5s;  // before a snapshot: launched browsers gone, pages idle
 constexpr int kAttempts = 3;  // clicks per step before it counts as failed
 
@@ -297,9 +298,12 @@ TEST_F(Soak, HidingParcelWindowAndCommandsLeakNeitherMemoryNorDescriptors) {
                 after.totals.processes - before.totals.processes);
     for (const auto& [step, count] : retries) std::printf("soak: clicked again to %s: %d times\n", step.c_str(), count);
     const bool distinctKnown = before.totals.distinctMiB >= 0;  // needs root
-    std::printf("figure soak_pss_growth_mib %.2f\nfigure soak_rss_growth_mib %.2f\nfigure soak_fd_growth %d\n", pssGrowth,
-                rssGrowth, descriptorGrowth);
-    if (distinctKnown) std::printf("figure soak_distinct_growth_mib %.2f\n", distinctGrowth);
+    bench::printFigure("soak_pss_growth_mib", pssGrowth);
+    bench::printFigure("soak_rss_growth_mib", rssGrowth);
+    bench::printFigure("soak_fd_growth", descriptorGrowth);
+    if (distinctKnown) bench::printFigure("soak_distinct_growth_mib", distinctGrowth);
+    bench::printGoal(bench::kSoakMemoryGrowth);
+    bench::printGoal(bench::kSoakDescriptorGrowth);
     std::fflush(stdout);
 
     for (const auto& [name, count] : after.descriptors) {
@@ -317,9 +321,9 @@ TEST_F(Soak, HidingParcelWindowAndCommandsLeakNeitherMemoryNorDescriptors) {
     // PSS moves with whatever else the machine runs; distinct pages and RSS
     // belong to the tree alone.
     if (distinctKnown) {
-        EXPECT_LT(distinctGrowth, kMemoryGrowthLimitMiB);
+        EXPECT_LT(distinctGrowth, bench::kSoakMemoryGrowth.value);
     }
-    EXPECT_LT(rssGrowth, kMemoryGrowthLimitMiB);
+    EXPECT_LT(rssGrowth, bench::kSoakMemoryGrowth.value);
 }
 
 }  // namespace
