@@ -45,12 +45,11 @@
 #include <thread>
 #include <vector>
 
+#include "desktop.h"
 #include "goals.h"
 #include "probe.h"
 #include "windows/main_window.h"
 #include "windows/parcel_query_window.h"
-
-extern char** environ;
 
 namespace {
 
@@ -154,28 +153,14 @@ class Child {
 public:
     Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
           const fs::path& output) {
-        std::map<std::string, std::string> all;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry(*e);
-            const auto eq = entry.find('=');
-            if (eq != std::string::npos) all[entry.substr(0, eq)] = entry.substr(eq + 1);
-        }
-        for (const auto& [k, v] : env) all[k] = v;
-        std::vector<std::string> envStrings;
-        for (const auto& [k, v] : all) envStrings.push_back(k + "=" + v);
-        std::vector<char*> args, envp;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        for (auto& e : envStrings) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
+        const desktop::Launch launch(argv, env);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         pid_t pid = -1;
         started_ = Clock::now();
-        if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) == 0) pid_ = pid;
+        if (posix_spawn(&pid, launch.argv()[0], &actions, nullptr, launch.argv(), launch.envp()) == 0) pid_ = pid;
         posix_spawn_file_actions_destroy(&actions);
     }
     ~Child() { end(); }
@@ -250,21 +235,14 @@ private:
 
 // Private home, runtime and XDG folders for one run, and the hosts.
 std::map<std::string, std::string> runEnvironment(const fs::path& folder, const DemoSite& site) {
-    const fs::path home = folder / "home";
-    fs::create_directories(home / "Desktop");
-    fs::create_directories(folder / "runtime");
-    fs::permissions(folder / "runtime", fs::perms::owner_all);
-    return {
-        {"HOME", home.string()},
-        {"XDG_CONFIG_HOME", (home / ".config").string()},
-        {"XDG_DATA_HOME", (home / ".local/share").string()},
-        {"XDG_CACHE_HOME", (home / ".cache").string()},
-        {"XDG_RUNTIME_DIR", (folder / "runtime").string()},
+    std::map<std::string, std::string> env = desktop::privateHome(folder / "home", folder / "runtime");
+    env.insert({
         {"LANQUE_SETTINGS_HOST", site.host()},
         {"LANQUE_VENDOR2_HOST", site.host()},
         {"LANQUE_CHAT_HOST", site.host()},
         {"LANQUE_SEARCH_PAGE", site.url("/search/")},
-    };
+    });
+    return env;
 }
 
 struct Figures {

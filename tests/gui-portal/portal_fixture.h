@@ -49,6 +49,7 @@ protected:
     lanque::test::TestServer server;
     std::filesystem::path temp;
     std::filesystem::path home;
+    std::map<std::string, std::string> homeEnvironment;  // points the program at `home`
 };
 
 // A portal already up against the default document, its pages asked for and
