@@ -28,20 +28,20 @@ struct Command {
 using kit::EventKind;
 using namespace main_controls;
 
-// control              caption     event                   action                  field
-constexpr std::array kCommands{
-    Command{kPublishTaskButton, "发布任务", EventKind::Clicked, Action::Navigate, &RemoteSettings::publishTaskPage},
-    Command{kTakeTaskButton, "接手任务", EventKind::Clicked, Action::Navigate, &RemoteSettings::takeTaskPage},
-    Command{kBuySilverButton, "购买碎银", EventKind::Clicked, Action::Navigate, &RemoteSettings::buySilverPage},
-    Command{kTrackingToolButton, "单号工具", EventKind::Clicked, Action::OpenInBrowser, &RemoteSettings::trackingToolLink},
-    Command{kParcelQueryButton, "快件查询", EventKind::Clicked, Action::ParcelQuery, nullptr},
-    Command{kShopAccountsButton, "淘宝小号", EventKind::Clicked, Action::OpenInBrowser, &RemoteSettings::shopAccountsLink},
-    Command{kTaskHallButton, "返回大厅", EventKind::Clicked, Action::Navigate, &RemoteSettings::taskHallPage},
-    Command{kRefreshButton, "刷新", EventKind::Clicked, Action::Reload, nullptr},
-    Command{kHideButton, "", EventKind::Clicked, Action::HideToTray, nullptr},
-    Command{kTitleLink, "", EventKind::LeftPressed, Action::OpenInBrowser, &RemoteSettings::titleLink},
-    Command{kChatPicture, "", EventKind::LeftReleased, Action::OpenChat, nullptr},
-};
+// control             caption     event                    action                  field
+constexpr std::array<Command, 11> kCommands{{
+    {kPublishTaskButton,  "发布任务",  EventKind::Clicked,       Action::Navigate,       &RemoteSettings::publishTaskPage},
+    {kTakeTaskButton,     "接手任务",  EventKind::Clicked,       Action::Navigate,       &RemoteSettings::takeTaskPage},
+    {kBuySilverButton,    "购买碎银",  EventKind::Clicked,       Action::Navigate,       &RemoteSettings::buySilverPage},
+    {kTrackingToolButton, "单号工具",  EventKind::Clicked,       Action::OpenInBrowser,  &RemoteSettings::trackingToolLink},
+    {kParcelQueryButton,  "快件查询",  EventKind::Clicked,       Action::ParcelQuery,    nullptr},
+    {kShopAccountsButton, "淘宝小号",  EventKind::Clicked,       Action::OpenInBrowser,  &RemoteSettings::shopAccountsLink},
+    {kTaskHallButton,     "返回大厅",  EventKind::Clicked,       Action::Navigate,       &RemoteSettings::taskHallPage},
+    {kRefreshButton,      "刷新",      EventKind::Clicked,       Action::Reload,         nullptr},
+    {kHideButton,         "",          EventKind::Clicked,       Action::HideToTray,     nullptr},
+    {kTitleLink,          "",          EventKind::LeftPressed,   Action::OpenInBrowser,  &RemoteSettings::titleLink},
+    {kChatPicture,        "",          EventKind::LeftReleased,  Action::OpenChat,       nullptr},
+}};
 
 void run(program::App& app, const Command& command, const kit::Event& e) {
     switch (command.action) {
