@@ -67,8 +67,8 @@ TEST_F(Web, ADisabledViewShowsItsPageButTakesNoClicks) {
     driver().request("html views off " + page, "ok html");
     driver().request("loaded views", "loaded");
     ASSERT_TRUE(eventually([&] {
-        const Screen s = Screen::capture();
-        return s.at(w->x + 100, w->y + 100) == Rgb{0, 255, 255} && s.at(w->x + 300, w->y + 100) == Rgb{0, 255, 255};
+        const desktop::Screenshot s;
+        return s.pixel(w->x + 100, w->y + 100) == Rgb{0, 255, 255} && s.pixel(w->x + 300, w->y + 100) == Rgb{0, 255, 255};
     })) << "a page does not show";
     click(w->x + 300, w->y + 100);
     click(w->x + 100, w->y + 100);
