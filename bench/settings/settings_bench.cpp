@@ -23,6 +23,7 @@
 #include "kit/text.h"
 #include "settings/download.h"
 #include "settings/remote_settings.h"
+#include "goals.h"
 #include "test_server.h"
 
 extern char** environ;
@@ -31,11 +32,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Goals {
-    double extraction;  // extractBetween speed / memmem speed
-    double download;    // downloadBytes speed / curl speed
-};
-constexpr Goals kGoals = {.extraction = 0.5, .download = 0.9};
 
 constexpr std::size_t kDocumentBytes = std::size_t{1} << 20;
 constexpr std::size_t kBodyBytes = std::size_t{64} << 20;
@@ -105,8 +101,11 @@ void printRow(const char* name, double seconds, double bytes) {
     std::printf("  %-26s %9.3f ms   %9.1f MB/s\n", name, seconds * 1e3, bytes / seconds / 1e6);
 }
 
-void printRatio(const char* name, double ratio, double goal) {
-    std::printf("  RATIO %-34s %5.2f   (goal >= %.2f: %s)\n", name, ratio, goal, ratio >= goal ? "met" : "NOT MET");
+// A ratio for the reader, then as a figure line.
+void printRatio(const char* name, const char* figure, double ratio, const bench::Goal& goal) {
+    std::printf("  RATIO %-34s %5.2f   (goal %s %.2f: %s)\n", name, ratio, std::string(bench::senseSign(goal.sense)).c_str(),
+                goal.value, bench::met(goal, ratio) ? "met" : "NOT MET");
+    bench::printFigure(figure, ratio);
 }
 
 bool benchExtraction() {
@@ -128,7 +127,8 @@ bool benchExtraction() {
                 document.size() / 1048576.0, scanned / 1e6);
     printRow("extractBetween", medianSeconds(ours), scanned);
     printRow("memmem", medianSeconds(baseline), scanned);
-    printRatio("extractBetween / memmem speed", medianSeconds(baseline) / medianSeconds(ours), kGoals.extraction);
+    printRatio("extractBetween / memmem speed", "extraction_memmem_ratio", medianSeconds(baseline) / medianSeconds(ours),
+               bench::kExtraction);
     return sink != 1;  // keeps the passes from being optimised away
 }
 
@@ -166,8 +166,10 @@ bool benchDownload() {
     printRow("downloadBytes (in memory)", medianSeconds(ours), kBodyBytes);
     printRow("curl -o /dev/null", medianSeconds(discarding), kBodyBytes);
     printRow(("curl -o " + kept.substr(0, kept.rfind('/')) + "/file").c_str(), medianSeconds(keeping), kBodyBytes);
-    printRatio("downloadBytes / curl to /dev/null", medianSeconds(discarding) / medianSeconds(ours), kGoals.download);
-    printRatio("downloadBytes / curl to a file", medianSeconds(keeping) / medianSeconds(ours), kGoals.download);
+    printRatio("downloadBytes / curl to /dev/null", "download_discarding_ratio",
+               medianSeconds(discarding) / medianSeconds(ours), bench::kDownload);
+    printRatio("downloadBytes / curl to a file", "download_keeping_ratio", medianSeconds(keeping) / medianSeconds(ours),
+               bench::kDownload);
     return true;
 }
 
@@ -179,5 +181,7 @@ int main() {
     const bool extraction = benchExtraction();
     std::printf("\n");
     const bool download = benchDownload();
+    bench::printGoal(bench::kExtraction);
+    bench::printGoal(bench::kDownload);
     return extraction && download ? 0 : 1;
 }

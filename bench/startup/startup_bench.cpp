@@ -45,9 +45,11 @@
 #include <thread>
 #include <vector>
 
+#include "desktop.h"
+#include "goals.h"
 #include "probe.h"
-
-extern char** environ;
+#include "windows/main_window.h"
+#include "windows/parcel_query_window.h"
 
 namespace {
 
@@ -55,11 +57,6 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-struct Goals {
-    double overheadSeconds;  // start to portal drawn, beyond the splash
-    double memoryRatio;      // portal / one-view program drawing the same way
-};
-constexpr Goals kGoals = {.overheadSeconds = 0.3, .memoryRatio = 1.3};
 
 constexpr double kSplashSeconds = 1.0;         // 100 ticks at 10 ms
 constexpr auto kPoll = 5ms;
@@ -156,28 +153,14 @@ class Child {
 public:
     Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
           const fs::path& output) {
-        std::map<std::string, std::string> all;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry(*e);
-            const auto eq = entry.find('=');
-            if (eq != std::string::npos) all[entry.substr(0, eq)] = entry.substr(eq + 1);
-        }
-        for (const auto& [k, v] : env) all[k] = v;
-        std::vector<std::string> envStrings;
-        for (const auto& [k, v] : all) envStrings.push_back(k + "=" + v);
-        std::vector<char*> args, envp;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        for (auto& e : envStrings) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
+        const desktop::Launch launch(argv, env);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         pid_t pid = -1;
         started_ = Clock::now();
-        if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) == 0) pid_ = pid;
+        if (posix_spawn(&pid, launch.argv()[0], &actions, nullptr, launch.argv(), launch.envp()) == 0) pid_ = pid;
         posix_spawn_file_actions_destroy(&actions);
     }
     ~Child() { end(); }
@@ -252,21 +235,14 @@ private:
 
 // Private home, runtime and XDG folders for one run, and the hosts.
 std::map<std::string, std::string> runEnvironment(const fs::path& folder, const DemoSite& site) {
-    const fs::path home = folder / "home";
-    fs::create_directories(home / "Desktop");
-    fs::create_directories(folder / "runtime");
-    fs::permissions(folder / "runtime", fs::perms::owner_all);
-    return {
-        {"HOME", home.string()},
-        {"XDG_CONFIG_HOME", (home / ".config").string()},
-        {"XDG_DATA_HOME", (home / ".local/share").string()},
-        {"XDG_CACHE_HOME", (home / ".cache").string()},
-        {"XDG_RUNTIME_DIR", (folder / "runtime").string()},
+    std::map<std::string, std::string> env = desktop::privateHome(folder / "home", folder / "runtime");
+    env.insert({
         {"LANQUE_SETTINGS_HOST", site.host()},
         {"LANQUE_VENDOR2_HOST", site.host()},
         {"LANQUE_CHAT_HOST", site.host()},
         {"LANQUE_SEARCH_PAGE", site.url("/search/")},
-    };
+    });
+    return env;
 }
 
 struct Figures {
@@ -380,11 +356,13 @@ std::optional<Figures> runPair(probe::Display& display, const DemoSite& site, co
     std::this_thread::sleep_for(kSettle);
     f.portal = probe::measureTree(pid);
 
-    // 快件查询 (k = 4 of the button row), then the parcel window's X.
+    // 快件查询, then the parcel window's X.
     const auto origin = display.origin(main);
     if (!origin) return std::nullopt;
+    const kit::Rect button = kit::controlRect(windows::mainWindowLayout(), windows::main_controls::kParcelQueryButton);
+    const kit::Rect close = kit::controlRect(windows::parcelQueryWindowLayout(), windows::parcel_controls::kCloseButton);
     const auto clicked = Clock::now();
-    display.click(origin->x + 545 + 32, origin->y + 138 + 14);
+    display.click(origin->x + button.centreX(), origin->y + button.centreY());
     probe::WindowId parcel = 0;
     if (!pollUntil([&] { return (parcel = display.findViewable(pid, "ParcelQueryWindow")) != 0; }, 20s)) {
         std::fprintf(stderr, "startup_bench: the parcel window did not open\n");
@@ -395,7 +373,7 @@ std::optional<Figures> runPair(probe::Display& display, const DemoSite& site, co
     const auto p = display.origin(parcel);
     if (!p) return std::nullopt;
     const auto closing = Clock::now();
-    display.click(p->x + 540 + 12, p->y + 7 + 12);
+    display.click(p->x + close.centreX(), p->y + close.centreY());
     if (!pollUntil([&] { return !display.viewable(parcel); }, 10s)) {
         std::fprintf(stderr, "startup_bench: the parcel window did not close\n");
         return std::nullopt;
@@ -533,7 +511,7 @@ int main(int argc, char** argv) {
     std::printf("  click to parcel window viewable    %7.3f s   (its X to the window gone: %.3f s)\n", parcel,
                 parcelClose);
     std::printf("  OVERHEAD start to portal - %.1f s    %7.3f s   (goal <= %.2f: %s)\n", kSplashSeconds, overhead,
-                kGoals.overheadSeconds, overhead <= kGoals.overheadSeconds ? "met" : "NOT MET");
+                bench::kOverhead.value, bench::met(bench::kOverhead, overhead) ? "met" : "NOT MET");
 
     // Memory: each measure of the portal against each one-view program.
     struct Measure {
@@ -555,7 +533,7 @@ int main(int argc, char** argv) {
             const double peer = med([&](const Figures& f) { return f.peers[p].memory.*m.field; });
             const double ratio = med([&](const Figures& f) { return f.portal.*m.field / f.peers[p].memory.*m.field; });
             std::printf("  %-14s %-40s %7.1f MiB   RATIO portal / it %5.2f (goal <= %.2f: %s)\n", "", kPeers[p].name,
-                        peer, ratio, kGoals.memoryRatio, ratio <= kGoals.memoryRatio ? "met" : "NOT MET");
+                        peer, ratio, bench::kMemoryRatio.value, bench::met(bench::kMemoryRatio, ratio) ? "met" : "NOT MET");
             figures.emplace_back(std::string(kPeers[p].key) + "_" + m.key + "_mib", peer);
             figures.emplace_back(std::string(kPeers[p].key) + "_" + m.key + "_ratio", ratio);
         }
@@ -566,6 +544,8 @@ int main(int argc, char** argv) {
         figures.emplace_back(std::string(kPeers[p].key) + "_drawn_s", peerDrawn);
     }
 
-    for (const auto& [name, value] : figures) std::printf("figure %s %.6f\n", name.c_str(), value);
+    for (const auto& [name, value] : figures) bench::printFigure(name, value);
+    bench::printGoal(bench::kOverhead);
+    bench::printGoal(bench::kMemoryRatio);
     return 0;
 }

@@ -97,4 +97,25 @@ struct WindowLayout {
     std::vector<MenuRecord> menu = {};
 };
 
+// The control of that name; null when the layout has none.
+inline const ControlRecord* findControl(const WindowLayout& layout, std::string_view name) {
+    for (const ControlRecord& c : layout.controls) {
+        if (c.name == name) return &c;
+    }
+    return nullptr;
+}
+
+struct Rect {
+    int left = 0, top = 0, width = 0, height = 0;
+    int centreX() const { return left + width / 2; }
+    int centreY() const { return top + height / 2; }
+};
+
+// Where a control sits in its window (client coordinates); empty when the
+// layout has none of that name.
+inline Rect controlRect(const WindowLayout& layout, std::string_view name) {
+    const ControlRecord* c = findControl(layout, name);
+    return c ? Rect{c->left, c->top, c->width, c->height} : Rect{};
+}
+
 }  // namespace kit

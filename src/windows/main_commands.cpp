@@ -19,27 +19,29 @@ enum class Action { Navigate, OpenInBrowser, OpenChat, Reload, ParcelQuery, Hide
 
 struct Command {
     std::string_view control;
+    std::string_view caption;  // the button's face; empty for other controls
     kit::EventKind event;
     Action action;
     std::string RemoteSettings::*field;  // read when the command runs
 };
 
-// control        event                          action                 field
-constexpr std::array kCommands{
-    Command{"超级按钮1", kit::EventKind::Clicked, Action::Navigate, &RemoteSettings::publishTaskPage},
-    Command{"超级按钮2", kit::EventKind::Clicked, Action::Navigate, &RemoteSettings::takeTaskPage},
-    Command{"超级按钮3", kit::EventKind::Clicked, Action::Navigate, &RemoteSettings::buySilverPage},
-    Command{"超级按钮4", kit::EventKind::Clicked, Action::OpenInBrowser, &RemoteSettings::trackingToolLink},
-    Command{"超级按钮5", kit::EventKind::Clicked, Action::ParcelQuery, nullptr},
-    Command{"超级按钮6", kit::EventKind::Clicked, Action::OpenInBrowser, &RemoteSettings::shopAccountsLink},
-    Command{"超级按钮7", kit::EventKind::Clicked, Action::Navigate, &RemoteSettings::taskHallPage},
-    Command{"超级按钮8", kit::EventKind::Clicked, Action::Reload, nullptr},
-    Command{"超级按钮9", kit::EventKind::Clicked, Action::HideToTray, nullptr},
-    Command{"透明标签2", kit::EventKind::LeftPressed, Action::OpenInBrowser, &RemoteSettings::titleLink},
-    Command{"图片框2", kit::EventKind::LeftReleased, Action::OpenChat, nullptr},
-};
+using kit::EventKind;
+using namespace main_controls;
 
-constexpr std::string_view kContentView = "超文本浏览框2";
+// control             caption     event                    action                  field
+constexpr std::array<Command, 11> kCommands{{
+    {kPublishTaskButton,  "发布任务",  EventKind::Clicked,       Action::Navigate,       &RemoteSettings::publishTaskPage},
+    {kTakeTaskButton,     "接手任务",  EventKind::Clicked,       Action::Navigate,       &RemoteSettings::takeTaskPage},
+    {kBuySilverButton,    "购买碎银",  EventKind::Clicked,       Action::Navigate,       &RemoteSettings::buySilverPage},
+    {kTrackingToolButton, "单号工具",  EventKind::Clicked,       Action::OpenInBrowser,  &RemoteSettings::trackingToolLink},
+    {kParcelQueryButton,  "快件查询",  EventKind::Clicked,       Action::ParcelQuery,    nullptr},
+    {kShopAccountsButton, "淘宝小号",  EventKind::Clicked,       Action::OpenInBrowser,  &RemoteSettings::shopAccountsLink},
+    {kTaskHallButton,     "返回大厅",  EventKind::Clicked,       Action::Navigate,       &RemoteSettings::taskHallPage},
+    {kRefreshButton,      "刷新",      EventKind::Clicked,       Action::Reload,         nullptr},
+    {kHideButton,         "",          EventKind::Clicked,       Action::HideToTray,     nullptr},
+    {kTitleLink,          "",          EventKind::LeftPressed,   Action::OpenInBrowser,  &RemoteSettings::titleLink},
+    {kChatPicture,        "",          EventKind::LeftReleased,  Action::OpenChat,       nullptr},
+}};
 
 void run(program::App& app, const Command& command, const kit::Event& e) {
     switch (command.action) {
@@ -65,6 +67,13 @@ void run(program::App& app, const Command& command, const kit::Event& e) {
 }
 
 }  // namespace
+
+std::string_view commandCaption(std::string_view control) {
+    for (const Command& command : kCommands) {
+        if (command.control == control) return command.caption;
+    }
+    return {};
+}
 
 kit::Bindings mainCommandBindings(program::App& app) {
     kit::Bindings bindings;

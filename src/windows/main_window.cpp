@@ -1,5 +1,7 @@
 #include "windows/main_window.h"
 
+#include <algorithm>
+
 #include "resources/resources.h"
 #include "kit/text.h"
 #include "settings/document.h"
@@ -12,6 +14,7 @@ namespace windows {
 
 using kit::ControlKind;
 using kit::Cursor;
+using namespace main_controls;
 
 namespace {
 
@@ -20,10 +23,11 @@ constexpr kit::Colour kLightGrey = kit::rgb(236, 236, 236);
 constexpr kit::Colour kWhite = kit::rgb(255, 255, 255);
 constexpr kit::Font kCaptionFont{.face = "微软雅黑", .pixelHeight = 16, .weight = 700};
 
-kit::ControlRecord commandButton(std::string_view name, int index, std::string_view caption) {
+kit::ControlRecord commandButton(std::string_view name) {
     // The eight task buttons stand in one row, 66 pixels apart.
-    return {.kind = ControlKind::Button, .name = name, .left = 281 + 66 * index, .top = 138, .width = 64,
-            .height = 28, .tabStop = true, .text = caption, .buttonStyle = kit::ButtonStyle::Raised};
+    const auto index = std::ranges::find(kTaskButtons, name) - std::ranges::begin(kTaskButtons);
+    return {.kind = ControlKind::Button, .name = name, .left = 281 + 66 * static_cast<int>(index), .top = 138, .width = 64,
+            .height = 28, .tabStop = true, .text = commandCaption(name), .buttonStyle = kit::ButtonStyle::Raised};
 }
 
 kit::ControlRecord caption(std::string_view name, int left, int width, Cursor cursor) {
@@ -47,9 +51,9 @@ kit::ControlRecord webView(std::string_view name, int left, int top, int width, 
 
 kit::WindowLayout mainWindowLayout() {
     kit::ControlRecord contentView =
-        webView("超文本浏览框2", 8, 177, 982, 440, settings::searchPage());
+        webView(kContentView, 8, 177, 982, 440, settings::searchPage());
     contentView.cursor = Cursor::Hand;
-    kit::ControlRecord headlineView = webView("超文本浏览框4", 8, 139, 336, 28, "");
+    kit::ControlRecord headlineView = webView(kHeadlineView, 8, 139, 336, 28, "");
     headlineView.disabled = true;
 
     return {
@@ -59,36 +63,36 @@ kit::WindowLayout mainWindowLayout() {
                    .escCloses = true, .showInTaskbar = true},
         // Stacking order: the first row is on top.
         .controls = {
-            {.kind = ControlKind::PictureBox, .name = "图片框2", .left = 510, .top = 10, .width = 83, .height = 30,
+            {.kind = ControlKind::PictureBox, .name = kChatPicture, .left = 510, .top = 10, .width = 83, .height = 30,
              .cursor = Cursor::Hand, .background = kit::kSystemDefault, .displayMode = 0, .animate = true,
              .accessibleName = "在线客服"},
-            {.kind = ControlKind::Button, .name = "超级按钮9", .left = 941, .top = -38, .width = 56, .height = 79,
+            {.kind = ControlKind::Button, .name = kHideButton, .left = 941, .top = -38, .width = 56, .height = 79,
              .tabStop = true, .cursor = Cursor::Hand, .picture = "minimise.gif", .buttonStyle = kit::ButtonStyle::Flat,
              .accessibleName = "隐藏到托盘"},
-            bar("标签6", 8, 48, 2, 800, kBrown),
-            commandButton("超级按钮1", 0, "发布任务"),
-            bar("标签5", 9, 136, 336, 8, kLightGrey),
-            caption("透明标签2", 861, 80, Cursor::Hand),
-            bar("标签4", 810, 48, 6, 120, kBrown),
-            bar("标签2", 987, 48, 18, 800, kBrown),
-            commandButton("超级按钮8", 7, "刷新"),
-            commandButton("超级按钮7", 6, "返回大厅"),
-            commandButton("超级按钮6", 5, "淘宝小号"),
-            commandButton("超级按钮5", 4, "快件查询"),
-            commandButton("超级按钮4", 3, "单号工具"),
-            commandButton("超级按钮3", 2, "购买碎银"),
-            commandButton("超级按钮2", 1, "接手任务"),
-            caption("透明标签1", 64, 448, Cursor::Arrow),
-            webView("超文本浏览框3", 816, 48, 300, 120,
+            bar(kLeftEdge, 8, 48, 2, 800, kBrown),
+            commandButton(kPublishTaskButton),
+            bar(kHeadlineStrip, 9, 136, 336, 8, kLightGrey),
+            caption(kTitleLink, 861, 80, Cursor::Hand),
+            bar(kNoticeEdge, 810, 48, 6, 120, kBrown),
+            bar(kRightEdge, 987, 48, 18, 800, kBrown),
+            commandButton(kRefreshButton),
+            commandButton(kTaskHallButton),
+            commandButton(kShopAccountsButton),
+            commandButton(kParcelQueryButton),
+            commandButton(kTrackingToolButton),
+            commandButton(kBuySilverButton),
+            commandButton(kTakeTaskButton),
+            caption(kTitleCaption, 64, 448, Cursor::Arrow),
+            webView(kNoticeView, 816, 48, 300, 120,
                     "http://" + settings::vendor2Host() + "/pingtairuanjian/you2.html"),
             contentView,
-            webView("超文本浏览框1", 8, 48, 824, 88, "http://" + settings::settingsHost() + "/ad.html"),
-            {.kind = ControlKind::PictureBox, .name = "图片框1", .left = 5, .top = 2, .width = 48, .height = 44,
+            webView(kAdView, 8, 48, 824, 88, "http://" + settings::settingsHost() + "/ad.html"),
+            {.kind = ControlKind::PictureBox, .name = kLogo, .left = 5, .top = 2, .width = 48, .height = 44,
              .background = kit::kSystemDefault, .picture = "logo.jpg", .displayMode = 0, .animate = true},
-            {.kind = ControlKind::Label, .name = "标签1", .left = 0, .top = 0, .width = 1000, .height = 48,
+            {.kind = ControlKind::Label, .name = kBanner, .left = 0, .top = 0, .width = 1000, .height = 48,
              .background = kit::kSystemDefault, .picture = "banner.jpg"},
             headlineView,
-            bar("标签3", 8, 136, 803, 32, kLightGrey),
+            bar(kCommandStrip, 8, 136, 803, 32, kLightGrey),
         },
         .menu = {{.caption = "文件", .level = 0, .hidden = true}, {.caption = "退出", .level = 1}},
     };
@@ -112,17 +116,17 @@ void onCreated(program::App& app, const kit::Event& e) {
     app.main = w;
 
     const std::string document = settings::fetchSettingsDocument(app.services.download);
-    k.setPicture({w, "图片框2"}, app.services.download(consultationPictureAddress()));
+    k.setPicture({w, kChatPicture}, app.services.download(consultationPictureAddress()));
 
     auto read = [&](std::string_view key) { return settings::readInto(s, document, key); };
     read("标题3网址");
-    k.navigate({w, "超文本浏览框1"}, read("广告网址"));
-    k.navigate({w, "超文本浏览框3"}, read("公告网址"));
-    k.navigate({w, "超文本浏览框4"}, read("标题公告"));
+    k.navigate({w, kAdView}, read("广告网址"));
+    k.navigate({w, kNoticeView}, read("公告网址"));
+    k.navigate({w, kHeadlineView}, read("标题公告"));
     for (std::string_view key : {"任务大厅", "发布任务", "接手任务", "购买碎银", "单号工具", "淘宝小号"}) read(key);
-    k.setText({w, "透明标签1"}, read("标题文字1"));
-    k.setText({w, "透明标签2"}, read("标题文字3"));
-    k.navigate({w, "超文本浏览框2"}, read("网页网址"));
+    k.setText({w, kTitleCaption}, read("标题文字1"));
+    k.setText({w, kTitleLink}, read("标题文字3"));
+    k.navigate({w, kContentView}, read("网页网址"));
 
     k.setVisible(app.splash, false);
     k.setBorder(w, kit::Border::None);

@@ -6,6 +6,7 @@
 namespace windows {
 
 using kit::ControlKind;
+using namespace parcel_controls;
 
 kit::WindowLayout parcelQueryWindowLayout() {
     constexpr kit::Colour kWhite = kit::rgb(255, 255, 255);
@@ -17,19 +18,19 @@ kit::WindowLayout parcelQueryWindowLayout() {
         // Stacking order: the first row is on top; the web view reaches below
         // the bottom edge, covered there by 标签1.
         .controls = {
-            {.kind = ControlKind::Label, .name = "标签2", .left = 0, .top = 32, .width = 6, .height = 408,
+            {.kind = ControlKind::Label, .name = kLeftEdge, .left = 0, .top = 32, .width = 6, .height = 408,
              .background = kit::rgb(132, 101, 71)},
-            {.kind = ControlKind::Button, .name = "超级按钮2", .left = 540, .top = 7, .width = 24, .height = 24,
+            {.kind = ControlKind::Button, .name = kCloseButton, .left = 540, .top = 7, .width = 24, .height = 24,
              .tabStop = true, .text = "X", .buttonStyle = kit::ButtonStyle::Raised},
-            {.kind = ControlKind::TransparentLabel, .name = "透明标签1", .left = 8, .top = 0, .width = 100,
+            {.kind = ControlKind::TransparentLabel, .name = kTitleCaption, .left = 8, .top = 0, .width = 100,
              .height = 40, .text = "快件查询工具", .textColour = kWhite,
              .font = {.face = "微软雅黑", .pixelHeight = 16, .weight = 400}, .hAlign = kit::HAlign::Left,
              .vAlign = kit::VAlign::Centre},
-            {.kind = ControlKind::Label, .name = "标签1", .left = 3, .top = 415, .width = 580, .height = 48,
+            {.kind = ControlKind::Label, .name = kBottomEdge, .left = 3, .top = 415, .width = 580, .height = 48,
              .background = kit::rgb(132, 101, 70)},
-            {.kind = ControlKind::Button, .name = "超级按钮1", .left = 443, .top = 39, .width = 100, .height = 35,
+            {.kind = ControlKind::Button, .name = kGeneratorButton, .left = 443, .top = 39, .width = 100, .height = 35,
              .tabStop = true, .text = "下载单号生成器", .buttonStyle = kit::ButtonStyle::Raised},
-            {.kind = ControlKind::WebView, .name = "超文本浏览框1", .left = 0, .top = 37, .width = 568,
+            {.kind = ControlKind::WebView, .name = kQueryView, .left = 0, .top = 37, .width = 568,
              .height = 448, .tabStop = true},
         },
         .menu = {},
@@ -40,7 +41,7 @@ namespace {
 
 void onCreated(program::App& app, const kit::Event& e) {
     const std::string document = settings::fetchSettingsDocument(app.services.download);
-    app.kit.navigate({e.window, "超文本浏览框1"}, settings::readInto(app.settings, document, "快递查询网址"));
+    app.kit.navigate({e.window, kQueryView}, settings::readInto(app.settings, document, "快递查询网址"));
     settings::readInto(app.settings, document, "单号生成器");
     app.kit.applyRoundCorners(e.window, 15, 15);
 }
@@ -50,9 +51,9 @@ void onCreated(program::App& app, const kit::Event& e) {
 kit::Bindings parcelQueryWindowBindings(program::App& app) {
     return {
         {kit::EventKind::Created, "", [&app](const kit::Event& e) { onCreated(app, e); }},
-        {kit::EventKind::Clicked, "超级按钮1",
+        {kit::EventKind::Clicked, kGeneratorButton,
          [&app](const kit::Event&) { app.kit.openInBrowser(app.settings.generatorLink); }},
-        {kit::EventKind::Clicked, "超级按钮2", [&app](const kit::Event& e) { app.kit.destroyWindow(e.window); }},
+        {kit::EventKind::Clicked, kCloseButton, [&app](const kit::Event& e) { app.kit.destroyWindow(e.window); }},
     };
 }
 

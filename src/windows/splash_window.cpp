@@ -6,6 +6,7 @@
 namespace windows {
 
 using kit::ControlKind;
+using namespace splash_controls;
 
 kit::WindowLayout splashWindowLayout() {
     return {
@@ -14,9 +15,9 @@ kit::WindowLayout splashWindowLayout() {
                    .startPosition = kit::StartPosition::Centred, .movable = true, .dragAnywhere = false, .escCloses = true,
                    .showInTaskbar = true},
         .controls = {
-            {.kind = ControlKind::ProgressBar, .name = "进度条1", .left = 0, .top = 0, .width = 196, .height = 8,
+            {.kind = ControlKind::ProgressBar, .name = kProgressBar, .left = 0, .top = 0, .width = 196, .height = 8,
              .minimum = 0, .maximum = 100, .position = 0},
-            {.kind = ControlKind::Timer, .name = "时钟1", .left = 40, .top = 32, .width = 56, .height = 56,
+            {.kind = ControlKind::Timer, .name = kTimer, .left = 40, .top = 32, .width = 56, .height = 56,
              .period = 0},
         },
         .menu = {},
@@ -26,15 +27,15 @@ kit::WindowLayout splashWindowLayout() {
 namespace {
 
 void onCreated(program::App& app, const kit::Event& e) {
-    app.kit.setTimerPeriod({e.window, "时钟1"}, 6);
+    app.kit.setTimerPeriod({e.window, kTimer}, 6);
 }
 
 void onTimerTick(program::App& app, const kit::Event& e) {
-    const kit::ControlRef bar{e.window, "进度条1"};
+    const kit::ControlRef bar{e.window, kProgressBar};
     bool handedOver = false;
     if (app.kit.progressPosition(bar) == app.kit.progressMaximum(bar)) {
         // Stopped before the modal call, so the portal is opened exactly once.
-        app.kit.setTimerPeriod({e.window, "时钟1"}, 0);
+        app.kit.setTimerPeriod({e.window, kTimer}, 0);
         openMainWindow(app);
         handedOver = true;
     }
@@ -50,7 +51,7 @@ void onTimerTick(program::App& app, const kit::Event& e) {
 kit::Bindings splashWindowBindings(program::App& app) {
     return {
         {kit::EventKind::Created, "", [&app](const kit::Event& e) { onCreated(app, e); }},
-        {kit::EventKind::TimerTick, "时钟1", [&app](const kit::Event& e) { onTimerTick(app, e); }},
+        {kit::EventKind::TimerTick, kTimer, [&app](const kit::Event& e) { onTimerTick(app, e); }},
     };
 }
 

@@ -49,33 +49,8 @@ const std::array<std::vector<Point>, 4>& viewPoints() {
 
 }  // namespace
 
-std::string cp936(const std::string& utf8) {
-    gsize written = 0;
-    gchar* out = g_convert(utf8.c_str(), static_cast<gssize>(utf8.size()), "CP936", "UTF-8", nullptr, &written, nullptr);
-    std::string result = out ? std::string(out, written) : std::string();
-    g_free(out);
-    return result;
-}
-
-std::string entry(const std::string& keyUtf8, const std::string& value) {
-    const std::string key = cp936(keyUtf8);
-    return key + "[" + value + "]" + key + "\r\n";
-}
-
 std::string Stage::fullDocument(const std::map<std::string, std::string>& replaced) const {
-    const std::pair<const char*, std::string> values[] = {
-        {"标题3网址", page("title")},   {"广告网址", page("ad")},        {"公告网址", page("notice")},
-        {"标题公告", page("headline")}, {"任务大厅", page("hall")},      {"发布任务", page("publish")},
-        {"接手任务", page("take")},     {"购买碎银", page("buy")},       {"单号工具", page("tool")},
-        {"淘宝小号", page("shop")},     {"标题文字1", cp936("岚鹊任务平台")}, {"标题文字3", cp936("联系客服")},
-        {"网页网址", page("home")},     {"快递查询网址", page("parcel")}, {"单号生成器", page("gen")},
-    };
-    std::string document;
-    for (const auto& [key, value] : values) {
-        const auto instead = replaced.find(key);
-        document += entry(key, instead == replaced.end() ? value : instead->second);
-    }
-    return document;
+    return desktop::portalDocument([this](std::string_view name) { return page(std::string(name)); }, replaced);
 }
 
 void Stage::serveDocument(const std::string& bytes) const {

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "kit/text.h"
 #include "portal_fixture.h"
+#include "settings_document.h"
 
 namespace fault_test {
 
@@ -56,10 +58,6 @@ private:
     int fd_;
 };
 
-// UTF-8 to the code page of the documents.
-std::string cp936(const std::string& utf8);
-// KEY[value]KEY, the key given in UTF-8, the value as raw bytes.
-std::string entry(const std::string& keyUtf8, const std::string& value);
 // A loopback port nobody listens on.
 int closedPort();
 bool runningAsRoot();

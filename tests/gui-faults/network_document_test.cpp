@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "fault_fixture.h"
+#include "windows/main_window.h"
 
 namespace fault_test {
 namespace {
@@ -53,11 +54,12 @@ TEST_P(DocumentFaults, TheWindowComesAndWhatArrivedIsUsed) {
         << "the start-up did not run to its end (no shortcut)";
 
     if (row.browser) {
-        for (int k : {3, 5}) {  // 单号工具, 淘宝小号
-            auto [x, y] = portal_test::at(w, 281 + 66 * k, 138, 64, 28);
+        for (std::string_view button :
+             {windows::main_controls::kTrackingToolButton, windows::main_controls::kShopAccountsButton}) {
+            auto [x, y] = portal_test::at(w, button);
             desktop::click(x, y);
         }
-        auto [x, y] = portal_test::at(w, 861, 9, 80, 32);
+        auto [x, y] = portal_test::at(w, windows::main_controls::kTitleLink);
         desktop::click(x, y);
         const std::string control = stage.page("title");
         EXPECT_TRUE(desktop::waitFor([&] {
@@ -85,11 +87,11 @@ TEST_P(DocumentFaults, TheWindowComesAndWhatArrivedIsUsed) {
 
 // The values before the cut are whole; 公告网址's end marker is cut off.
 std::string partialDocument(const Stage& s) {
-    return entry("广告网址", s.page("ad")) + entry("网页网址", s.page("home")) +
-           entry("标题文字1", cp936("岚鹊任务平台")) + cp936("公告网址[") + s.page("notice");
+    return desktop::documentEntry("广告网址", s.page("ad")) + desktop::documentEntry("网页网址", s.page("home")) +
+           desktop::documentEntry("标题文字1", kit::utf8ToCp936("岚鹊任务平台")) + kit::utf8ToCp936("公告网址[") + s.page("notice");
 }
 
-std::string restOfPartialDocument() { return cp936("]公告网址\r\n标题文字3[联系客服]标题文字3\r\n"); }
+std::string restOfPartialDocument() { return kit::utf8ToCp936("]公告网址\r\n标题文字3[联系客服]标题文字3\r\n"); }
 
 std::vector<DocumentRow> networkRows() {
     return {
@@ -173,9 +175,9 @@ std::vector<DocumentRow> networkRows() {
         {.name = "body_over_the_cap",
          .arrange = [](Stage& s) {
              // 40 MiB with the cap at 8: a key past 8 MiB never arrives.
-             std::string body = entry("网页网址", s.page("home")) + entry("标题文字1", cp936("岚鹊"));
+             std::string body = desktop::documentEntry("网页网址", s.page("home")) + desktop::documentEntry("标题文字1", kit::utf8ToCp936("岚鹊"));
              body.resize(std::size_t{9} << 20, ' ');
-             body += entry("广告网址", s.page("ad"));
+             body += desktop::documentEntry("广告网址", s.page("ad"));
              body.resize(std::size_t{40} << 20, ' ');
              s.serveDocument(body);
              s.env["LANQUE_BODY_CAP"] = std::to_string(std::size_t{8} << 20);
@@ -216,28 +218,28 @@ std::vector<DocumentRow> hostileRows() {
              // Bytes no CP936 text holds. A high byte starts a two-byte
              // character whatever follows it, so each is paired with a byte
              // that is no marker's first.
-             s.serveDocument("\x80\xff\x81 \r\n" + s.fullDocument({{"标题文字1", "\x80\xff" + cp936("平台") + "\xff!"}}) +
+             s.serveDocument("\x80\xff\x81 \r\n" + s.fullDocument({{"标题文字1", "\x80\xff" + kit::utf8ToCp936("平台") + "\xff!"}}) +
                              "\xff\x80\r\n");
          },
          .views = "PPPP", .captions = "TT", .seen = {"/pages/ad", "/pages/home", "/pages/notice", "/pages/headline"}},
         {.name = "text_after_a_nul_is_ignored",
          .arrange = [](Stage& s) {
-             s.serveDocument(entry("网页网址", s.page("home")) + entry("标题文字3", cp936("联系客服")) +
-                             std::string(1, '\0') + entry("广告网址", s.page("ad")) +
-                             entry("标题文字1", cp936("岚鹊")));
+             s.serveDocument(desktop::documentEntry("网页网址", s.page("home")) + desktop::documentEntry("标题文字3", kit::utf8ToCp936("联系客服")) +
+                             std::string(1, '\0') + desktop::documentEntry("广告网址", s.page("ad")) +
+                             desktop::documentEntry("标题文字1", kit::utf8ToCp936("岚鹊")));
          },
          .views = "BPBB", .captions = "BT", .seen = {"/pages/home"}, .unseen = {"/pages/ad"}},
         {.name = "hundred_thousand_keys",
          .arrange = [](Stage& s) {
              std::string document;
              const std::string decoy = s.page("decoy");
-             for (int i = 0; i < 100000; ++i) document += entry("键" + std::to_string(i), decoy);
+             for (int i = 0; i < 100000; ++i) document += desktop::documentEntry("键" + std::to_string(i), decoy);
              s.serveDocument(document + s.fullDocument());
          },
          .views = "PPPP", .captions = "TT", .seen = {"/pages/home"}, .unseen = {"/pages/decoy"}},
         {.name = "megabyte_caption",
          .arrange = [](Stage& s) {
-             const std::string pair = cp936("岚鹊");
+             const std::string pair = kit::utf8ToCp936("岚鹊");
              std::string caption;
              while (caption.size() < (std::size_t{1} << 20)) caption += pair;
              s.serveDocument(s.fullDocument({{"标题文字1", caption}}));

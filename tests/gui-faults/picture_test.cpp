@@ -6,6 +6,8 @@
 #include <iterator>
 
 #include "fault_fixture.h"
+#include "gif_writer.h"
+#include "windows/main_window.h"
 
 namespace fault_test {
 namespace {
@@ -35,58 +37,16 @@ void setLe16(Bytes& b, std::size_t at, unsigned v) {
     b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
 }
 
-// LZW data (code size 2) for `pixels` pixels of colour index 1: a clear code
-// before each pixel keeps every code 3 bits wide and the table empty.
-Bytes lzwOfIndexOne(std::size_t pixels) {
-    std::vector<int> codes;
-    for (std::size_t i = 0; i < pixels; ++i) codes.insert(codes.end(), {4, 1});
-    codes.push_back(5);
-    Bytes packed;
-    unsigned bits = 0, count = 0;
-    for (int code : codes) {
-        bits |= static_cast<unsigned>(code) << count;
-        count += 3;
-        while (count >= 8) {
-            packed.push_back(static_cast<char>(bits & 0xFF));
-            bits >>= 8;
-            count -= 8;
-        }
-    }
-    if (count > 0) packed.push_back(static_cast<char>(bits & 0xFF));
-    Bytes blocks(1, 2);  // the code size
-    for (std::size_t at = 0; at < packed.size(); at += 255) {
-        const std::size_t n = std::min<std::size_t>(255, packed.size() - at);
-        blocks.push_back(static_cast<char>(n));
-        blocks += packed.substr(at, n);
-    }
-    blocks.push_back(0);
-    return blocks;
-}
-
 // A looping GIF of `frames` frames in red on a screen of the given size; the
 // pixel data covers at most `coded` pixels of each frame.
 Bytes gif(unsigned screenWidth, unsigned screenHeight, int frames, unsigned frameWidth, unsigned frameHeight,
           std::size_t coded = SIZE_MAX) {
-    Bytes out = "GIF89a";
-    putLe16(out, screenWidth);
-    putLe16(out, screenHeight);
-    out += Bytes("\x80\x00\x00", 3);  // a global table of two colours
-    out += Bytes("\x00\x00\x00", 3);
-    out += {static_cast<char>(kPictureRed.r), static_cast<char>(kPictureRed.g), static_cast<char>(kPictureRed.b)};
-    out += Bytes("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
-    const Bytes data = lzwOfIndexOne(std::min<std::size_t>(coded, std::size_t{frameWidth} * frameHeight));
-    for (int i = 0; i < frames; ++i) {
-        out += Bytes("\x21\xF9\x04\x00\x02\x00\x00\x00", 8);  // 20 ms
-        out.push_back(0x2C);
-        putLe16(out, 0);
-        putLe16(out, 0);
-        putLe16(out, frameWidth);
-        putLe16(out, frameHeight);
-        out.push_back(0);
-        out += data;
-    }
-    out.push_back(0x3B);
-    return out;
+    const gif_writer::Bytes bytes = gif_writer::loopingGif(
+        {.screenWidth = screenWidth, .screenHeight = screenHeight, .frames = frames, .frameWidth = frameWidth,
+         .frameHeight = frameHeight, .red = static_cast<std::uint8_t>(kPictureRed.r),
+         .green = static_cast<std::uint8_t>(kPictureRed.g), .blue = static_cast<std::uint8_t>(kPictureRed.b),
+         .delay = 2, .coded = coded});
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 Bytes cut(Bytes bytes) {
@@ -135,7 +95,8 @@ TEST_P(PictureFaults, TheWindowComesAndOnlyASoundPictureShows) {
     EXPECT_TRUE(serverSaw("/kelpwing/counseling_style_52.gif"));
 
     const auto boxState = [&] {
-        const Rgb c = desktop::Screenshot().pixel(w.x + 510 + 1, w.y + 10 + 1);
+        const kit::Rect box = portal_test::mainControl(windows::main_controls::kChatPicture);
+        const Rgb c = desktop::Screenshot().pixel(w.x + box.left + 1, w.y + box.top + 1);
         const bool red = std::abs(c.r - kPictureRed.r) <= 25 && std::abs(c.g - kPictureRed.g) <= 25 &&
                          std::abs(c.b - kPictureRed.b) <= 25;
         return std::string(red ? "S" : "E");

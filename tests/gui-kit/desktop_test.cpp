@@ -101,11 +101,11 @@ TEST_F(BareDesktop, MessageBoxDrawsItsOwnInformationIconWhenTheThemeHasNone) {
     std::this_thread::sleep_for(300ms);
     const auto box = windowGeometry(std::stoul(windowId));
     ASSERT_TRUE(box);
-    const Screen screen = Screen::capture();
+    const desktop::Screenshot screen;
     int blue = 0;
     for (int y = box->y; y < box->y + box->height; ++y) {
         for (int x = box->x; x < box->x + box->width; ++x) {
-            const Rgb p = screen.at(x, y);
+            const Rgb p = screen.pixel(x, y);
             blue += p.b > 170 && p.r < 90 && p.g < 140;
         }
     }

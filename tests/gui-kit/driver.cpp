@@ -1,31 +1,8 @@
 // gui-kit-driver: a small program on the GTK kit that the GUI tests drive.
 //
 // It reads one command per line on standard input, performs it through the
-// kit, and answers with one line; every kit event is printed as a line too:
-//
-//   event WINDOW KIND CONTROL X Y KEYS OPERATION
-//
-// Commands (WINDOW and CONTROL are layout names):
-//   open WINDOW [modal]      -> opened WINDOW ID     (modal: opening WINDOW, later returned WINDOW)
-//   destroy|round|tray|untray|popup WINDOW
-//   visible WINDOW 0|1, state WINDOW N, border WINDOW N
-//   size WINDOW              -> size WINDOW W H
-//   xid WINDOW               -> xid WINDOW DECIMAL
-//   progress WINDOW CONTROL N -> progress WINDOW CONTROL READBACK
-//   timer WINDOW CONTROL MS, text WINDOW CONTROL TEXT, picture WINDOW CONTROL FILE
-//   navigate WINDOW CONTROL ADDRESS, html WINDOW CONTROL HTML, refresh WINDOW CONTROL
-//   uri WINDOW CONTROL       -> uri WINDOW CONTROL ADDRESS   (what the view shows)
-//   loaded WINDOW            -> loaded WINDOW       (once its pages have loaded)
-//   watch WINDOW CONTROL, loads WINDOW CONTROL -> loads WINDOW CONTROL N (finished loads since watch)
-//   browser ADDRESS, message TEXT, trayavailable -> trayavailable 0|1
-//   menu                     -> menu X Y W H, then item LABEL X Y W H FLAGS..., then menu-end
-//   menubar WINDOW           -> bar LABEL X Y W H..., then menubar-end
-//   a11y WINDOW CONTROL      -> a11y WINDOW CONTROL ROLE|NAME|DESCRIPTION   (what ATK says)
-//   popups                   -> popups N (windows pages opened)
-//   sync                     -> synced   (after the X server and the event queue are drained)
-//   run                      -> run-returned (when the kit's run() returns), stop
-// Commands other than those with their own answer reply "ok COMMAND". Texts
-// arrive in UTF-8 and go to the kit in CP936, as the program's own do.
+// kit, and answers with one line; every kit event is printed as a line too.
+// `gui_kit_driver --help` lists the commands from the table that runs them.
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -34,6 +11,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/gtk/extras.h"
@@ -213,116 +191,173 @@ public:
 
     void command(const std::string& line) {
         std::istringstream in(line);
-        std::string verb, name, control;
-        in >> verb >> name;
+        Args a;
+        std::string verb;
+        in >> verb >> a.name;
         auto rest = [&in] {
             std::string r;
             std::getline(in >> std::ws, r);
             return r;
         };
-        const kit::WindowId w = idOf(name);
-        if (verb == "open") {
-            const bool modal = rest() == "modal";
-            if (!layouts_.count(name)) return say("error unknown window " + name);
-            if (modal) say("opening " + name);
-            const kit::WindowId id = kit_.openWindow(layouts_[name], bindings(name), modal);
-            ids_[name] = id;
-            return say((modal ? "returned " : "opened ") + name + " " + std::to_string(id));
+        const Verb* v = find(verb);
+        if (!v) return say("error unknown command " + verb);
+        if (v->control) in >> a.control;
+        const bool ended = in.eof();
+        a.rest = rest();
+        a.text = a.name + (ended ? "" : " " + a.rest);
+        a.w = idOf(a.name);
+        v->handler(*this, a);
+        if (v->answer.empty()) say("ok " + verb);
+    }
+
+    // One line per command, from the table.
+    static void printUsage() {
+        std::printf("Commands (WINDOW and CONTROL are layout names):\n");
+        for (const Verb& v : verbs()) {
+            const std::string call = std::string(v.name) + (v.arguments.empty() ? "" : " ") + std::string(v.arguments);
+            std::printf("  %-34s -> %s\n", call.c_str(),
+                        v.answer.empty() ? ("ok " + std::string(v.name)).c_str() : std::string(v.answer).c_str());
         }
-        if (verb == "destroy") kit_.destroyWindow(w);
-        else if (verb == "round") kit_.applyRoundCorners(w, 15, 15);
-        else if (verb == "tray") kit_.setTrayIcon(w, resources::builtinBytes("program.ico"));
-        else if (verb == "untray") kit_.removeTrayIcon(w);
-        else if (verb == "popup") kit_.popupTrayMenu(w, "文件");
-        else if (verb == "visible") kit_.setVisible(w, rest() == "1");
-        else if (verb == "state") kit_.setWindowState(w, static_cast<kit::WindowState>(std::stoi(rest())));
-        else if (verb == "border") kit_.setBorder(w, static_cast<kit::Border>(std::stoi(rest())));
-        else if (verb == "size") {
-            return say("size " + name + " " + std::to_string(kit_.windowWidth(w)) + " " +
-                       std::to_string(kit_.windowHeight(w)));
-        } else if (verb == "xid") {
-            return say("xid " + name + " " + std::to_string(kit::gtk::nativeWindowId(kit_, w)));
-        } else if (verb == "progress") {
-            in >> control;
-            kit_.setProgressPosition({w, control}, std::stoi(rest()));
-            return say("progress " + name + " " + control + " " +
-                       std::to_string(kit_.progressPosition({w, control})) + " max " +
-                       std::to_string(kit_.progressMaximum({w, control})));
-        } else if (verb == "timer") {
-            in >> control;
-            kit_.setTimerPeriod({w, control}, std::stoi(rest()));
-        } else if (verb == "text") {
-            in >> control;
-            kit_.setText({w, control}, kit::utf8ToCp936(rest()));
-        } else if (verb == "picture") {
-            in >> control;
-            kit_.setPicture({w, control}, readFile(rest()));
-        } else if (verb == "navigate") {
-            in >> control;
-            kit_.navigate({w, control}, kit::utf8ToCp936(rest()));
-        } else if (verb == "html") {
-            in >> control;
-            kit::gtk::loadHtml(kit_, {w, control}, rest());
-        } else if (verb == "refresh") {
-            in >> control;
-            kit_.refresh({w, control});
-        } else if (verb == "uri") {
-            in >> control;
-            GtkWidget* view = widgetByName(GTK_WIDGET(toplevelByRole(name)), control);
-            const char* uri = view ? webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view)) : nullptr;
-            return say("uri " + name + " " + control + " " + (uri ? uri : "(none)"));
-        } else if (verb == "watch") {
-            in >> control;
-            GtkWidget* view = widgetByName(GTK_WIDGET(toplevelByRole(name)), control);
-            if (!view) return say("error no view " + control);
-            g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), &loads_[name + " " + control]);
-        } else if (verb == "loads") {
-            in >> control;
-            return say("loads " + name + " " + control + " " + std::to_string(loads_[name + " " + control]));
-        } else if (verb == "loaded") {
-            return waitLoaded(name, w);
-        } else if (verb == "browser") {
-            kit_.openInBrowser(kit::utf8ToCp936(name + (in.eof() ? "" : " " + rest())));
-        } else if (verb == "message") {
-            kit_.showMessage(kit::utf8ToCp936(name + (in.eof() ? "" : " " + rest())), kit::utf8ToCp936("提示："));
-        } else if (verb == "a11y") {
-            in >> control;
-            GtkWidget* widget = widgetByName(GTK_WIDGET(toplevelByRole(name)), control);
-            AtkObject* a = widget ? gtk_widget_get_accessible(widget) : nullptr;
-            if (!a) return say("error no accessible " + control);
-            const char* n = atk_object_get_name(a);
-            const char* d = atk_object_get_description(a);
-            return say("a11y " + name + " " + control + " " + atk_role_get_name(atk_object_get_role(a)) + "|" +
-                       (n ? n : "") + "|" + (d ? d : ""));
-        } else if (verb == "trayavailable") {
-            return say(std::string("trayavailable ") + (kit_.trayAvailable() ? "1" : "0"));
-        } else if (verb == "menu") {
-            return describeMenu();
-        } else if (verb == "menubar") {
-            return describeMenuBar(name);
-        } else if (verb == "popups") {
-            int n = 0;
-            GList* all = gtk_window_list_toplevels();
-            for (GList* l = all; l; l = l->next) {
-                const char* role = gtk_window_get_role(GTK_WINDOW(l->data));
-                if (role && std::string(role) == "web-popup" && gtk_widget_get_visible(GTK_WIDGET(l->data))) ++n;
-            }
-            g_list_free(all);
-            return say("popups " + std::to_string(n));
-        } else if (verb == "sync") {
-            return sync();
-        } else if (verb == "stop") {
-            kit_.stop();
-        } else if (verb == "run") {
-            kit_.run();
-            return say("run-returned");
-        } else {
-            return say("error unknown command " + verb);
-        }
-        say("ok " + verb);
+        std::printf("Every kit event is printed as: event WINDOW KIND CONTROL X Y KEYS OPERATION\n"
+                    "Texts arrive in UTF-8 and go to the kit in CP936, as the program's own do.\n");
     }
 
 private:
+    struct Args {
+        std::string name;     // the first word: a window, or the start of a text
+        std::string control;  // the second word, for commands on a control
+        std::string rest;     // what follows
+        std::string text;     // the whole line after the command
+        kit::WindowId w = 0;  // the window `name` names, or 0
+    };
+
+    struct Verb {
+        std::string_view name;
+        bool control;                   // takes a CONTROL after WINDOW
+        std::string_view arguments;     // for the usage
+        std::string_view answer;        // empty: answers "ok NAME" after the handler
+        void (*handler)(Driver&, const Args&);
+    };
+
+    static const Verb* find(std::string_view name) {
+        for (const Verb& v : verbs()) {
+            if (v.name == name) return &v;
+        }
+        return nullptr;
+    }
+
+    static const std::vector<Verb>& verbs() {
+        using A = const Args&;
+        static const std::vector<Verb> table = {
+            // name    control  arguments            answer                      handler
+            {"open", false, "WINDOW [modal]", "opened WINDOW ID (modal: opening WINDOW, later returned WINDOW ID)",
+             [](Driver& d, A a) { d.open(a.name, a.rest == "modal"); }},
+            {"destroy", false, "WINDOW", "", [](Driver& d, A a) { d.kit_.destroyWindow(a.w); }},
+            {"round", false, "WINDOW", "", [](Driver& d, A a) { d.kit_.applyRoundCorners(a.w, 15, 15); }},
+            {"tray", false, "WINDOW", "",
+             [](Driver& d, A a) { d.kit_.setTrayIcon(a.w, resources::builtinBytes("program.ico")); }},
+            {"untray", false, "WINDOW", "", [](Driver& d, A a) { d.kit_.removeTrayIcon(a.w); }},
+            {"popup", false, "WINDOW", "", [](Driver& d, A a) { d.kit_.popupTrayMenu(a.w, "文件"); }},
+            {"visible", false, "WINDOW 0|1", "", [](Driver& d, A a) { d.kit_.setVisible(a.w, a.rest == "1"); }},
+            {"state", false, "WINDOW N", "",
+             [](Driver& d, A a) { d.kit_.setWindowState(a.w, static_cast<kit::WindowState>(std::stoi(a.rest))); }},
+            {"border", false, "WINDOW N", "",
+             [](Driver& d, A a) { d.kit_.setBorder(a.w, static_cast<kit::Border>(std::stoi(a.rest))); }},
+            {"size", false, "WINDOW", "size WINDOW W H",
+             [](Driver& d, A a) {
+                 say("size " + a.name + " " + std::to_string(d.kit_.windowWidth(a.w)) + " " +
+                     std::to_string(d.kit_.windowHeight(a.w)));
+             }},
+            {"xid", false, "WINDOW", "xid WINDOW DECIMAL",
+             [](Driver& d, A a) { say("xid " + a.name + " " + std::to_string(kit::gtk::nativeWindowId(d.kit_, a.w))); }},
+            {"progress", true, "WINDOW CONTROL N", "progress WINDOW CONTROL READBACK max MAXIMUM",
+             [](Driver& d, A a) {
+                 const kit::ControlRef bar{a.w, a.control};
+                 d.kit_.setProgressPosition(bar, std::stoi(a.rest));
+                 say("progress " + a.name + " " + a.control + " " + std::to_string(d.kit_.progressPosition(bar)) +
+                     " max " + std::to_string(d.kit_.progressMaximum(bar)));
+             }},
+            {"timer", true, "WINDOW CONTROL MS", "",
+             [](Driver& d, A a) { d.kit_.setTimerPeriod({a.w, a.control}, std::stoi(a.rest)); }},
+            {"text", true, "WINDOW CONTROL TEXT", "",
+             [](Driver& d, A a) { d.kit_.setText({a.w, a.control}, kit::utf8ToCp936(a.rest)); }},
+            {"picture", true, "WINDOW CONTROL FILE", "",
+             [](Driver& d, A a) { d.kit_.setPicture({a.w, a.control}, readFile(a.rest)); }},
+            {"navigate", true, "WINDOW CONTROL ADDRESS", "",
+             [](Driver& d, A a) { d.kit_.navigate({a.w, a.control}, kit::utf8ToCp936(a.rest)); }},
+            {"html", true, "WINDOW CONTROL HTML", "",
+             [](Driver& d, A a) { kit::gtk::loadHtml(d.kit_, {a.w, a.control}, a.rest); }},
+            {"refresh", true, "WINDOW CONTROL", "", [](Driver& d, A a) { d.kit_.refresh({a.w, a.control}); }},
+            {"uri", true, "WINDOW CONTROL", "uri WINDOW CONTROL ADDRESS (what the view shows)",
+             [](Driver&, A a) {
+                 GtkWidget* view = widgetByName(GTK_WIDGET(toplevelByRole(a.name)), a.control);
+                 const char* uri = view ? webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view)) : nullptr;
+                 say("uri " + a.name + " " + a.control + " " + (uri ? uri : "(none)"));
+             }},
+            {"watch", true, "WINDOW CONTROL", "ok watch, or error no view CONTROL",
+             [](Driver& d, A a) {
+                 GtkWidget* view = widgetByName(GTK_WIDGET(toplevelByRole(a.name)), a.control);
+                 if (!view) return say("error no view " + a.control);
+                 g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), &d.loads_[a.name + " " + a.control]);
+                 say("ok watch");
+             }},
+            {"loads", true, "WINDOW CONTROL", "loads WINDOW CONTROL N (finished loads since watch)",
+             [](Driver& d, A a) {
+                 say("loads " + a.name + " " + a.control + " " + std::to_string(d.loads_[a.name + " " + a.control]));
+             }},
+            {"loaded", false, "WINDOW", "loaded WINDOW (once its pages have loaded)",
+             [](Driver& d, A a) { d.waitLoaded(a.name, a.w); }},
+            {"browser", false, "ADDRESS", "", [](Driver& d, A a) { d.kit_.openInBrowser(kit::utf8ToCp936(a.text)); }},
+            {"message", false, "TEXT", "",
+             [](Driver& d, A a) { d.kit_.showMessage(kit::utf8ToCp936(a.text), kit::utf8ToCp936("提示：")); }},
+            {"a11y", true, "WINDOW CONTROL", "a11y WINDOW CONTROL ROLE|NAME|DESCRIPTION (what ATK says)",
+             [](Driver&, A a) {
+                 GtkWidget* widget = widgetByName(GTK_WIDGET(toplevelByRole(a.name)), a.control);
+                 AtkObject* o = widget ? gtk_widget_get_accessible(widget) : nullptr;
+                 if (!o) return say("error no accessible " + a.control);
+                 const char* n = atk_object_get_name(o);
+                 const char* desc = atk_object_get_description(o);
+                 say("a11y " + a.name + " " + a.control + " " + atk_role_get_name(atk_object_get_role(o)) + "|" +
+                     (n ? n : "") + "|" + (desc ? desc : ""));
+             }},
+            {"trayavailable", false, "", "trayavailable 0|1",
+             [](Driver& d, A) { say(std::string("trayavailable ") + (d.kit_.trayAvailable() ? "1" : "0")); }},
+            {"menu", false, "", "menu X Y W H, then item LABEL X Y W H FLAGS..., then menu-end",
+             [](Driver&, A) { describeMenu(); }},
+            {"menubar", false, "WINDOW", "bar LABEL X Y W H..., then menubar-end",
+             [](Driver&, A a) { describeMenuBar(a.name); }},
+            {"popups", false, "", "popups N (windows pages opened)", [](Driver&, A) { countPopups(); }},
+            {"sync", false, "", "synced (after the X server and the event queue are drained)",
+             [](Driver&, A) { sync(); }},
+            {"stop", false, "", "", [](Driver& d, A) { d.kit_.stop(); }},
+            {"run", false, "", "run-returned (when the kit's run() returns)",
+             [](Driver& d, A) {
+                 d.kit_.run();
+                 say("run-returned");
+             }},
+        };
+        return table;
+    }
+
+    void open(const std::string& name, bool modal) {
+        if (!layouts_.count(name)) return say("error unknown window " + name);
+        if (modal) say("opening " + name);
+        const kit::WindowId id = kit_.openWindow(layouts_[name], bindings(name), modal);
+        ids_[name] = id;
+        say((modal ? "returned " : "opened ") + name + " " + std::to_string(id));
+    }
+
+    static void countPopups() {
+        int n = 0;
+        GList* all = gtk_window_list_toplevels();
+        for (GList* l = all; l; l = l->next) {
+            const char* role = gtk_window_get_role(GTK_WINDOW(l->data));
+            if (role && std::string(role) == "web-popup" && gtk_widget_get_visible(GTK_WIDGET(l->data))) ++n;
+        }
+        g_list_free(all);
+        say("popups " + std::to_string(n));
+    }
+
     kit::WindowId idOf(const std::string& name) const {
         auto it = ids_.find(name);
         return it == ids_.end() ? 0 : it->second;
@@ -511,6 +546,10 @@ gboolean onInput(GIOChannel* channel, GIOCondition condition, gpointer data) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "--help") {
+        Driver::printUsage();
+        return 0;
+    }
     if (!kit::openDisplay(&argc, &argv)) {
         std::fprintf(stderr, "gui-kit-driver: no display\n");
         return 1;

@@ -1,6 +1,5 @@
 #include "session.h"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>
 #include <poll.h>
 #include <signal.h>
@@ -43,37 +42,6 @@ std::optional<Rect> windowGeometry(unsigned long xid) {
 
 std::string describe(const Rgb& c) {
     return "rgb(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
-}
-
-Screen Screen::capture() {
-    Screen screen;
-    gchar* path = g_build_filename(g_get_tmp_dir(), "gui-kit-screen-XXXXXX.png", nullptr);
-    const int fd = g_mkstemp(path);
-    if (fd >= 0) close(fd);
-    runTool(std::string("import -window root ") + path);
-    if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path, nullptr)) {
-        screen.width_ = gdk_pixbuf_get_width(pixbuf);
-        screen.height_ = gdk_pixbuf_get_height(pixbuf);
-        const int channels = gdk_pixbuf_get_n_channels(pixbuf), stride = gdk_pixbuf_get_rowstride(pixbuf);
-        const guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
-        screen.rgb_.reserve(static_cast<std::size_t>(screen.width_ * screen.height_ * 3));
-        for (int y = 0; y < screen.height_; ++y) {
-            for (int x = 0; x < screen.width_; ++x) {
-                const guchar* p = pixels + y * stride + x * channels;
-                screen.rgb_.insert(screen.rgb_.end(), {p[0], p[1], p[2]});
-            }
-        }
-        g_object_unref(pixbuf);
-    }
-    unlink(path);
-    g_free(path);
-    return screen;
-}
-
-Rgb Screen::at(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return {-1, -1, -1};
-    const std::size_t i = (static_cast<std::size_t>(y) * width_ + x) * 3;
-    return {rgb_[i], rgb_[i + 1], rgb_[i + 2]};
 }
 
 Driver::Driver(const std::map<std::string, std::string>& environment) {
@@ -173,12 +141,6 @@ std::optional<Rect> Driver::openShown(const std::string& window) {
     if (request("open " + window, "opened " + window).empty()) return std::nullopt;
     return waitShown(window);
 }
-
-void click(int x, int y, int button) {
-    runTool("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click " + std::to_string(button));
-}
-
-void key(const std::string& keys) { runTool("xdotool key " + keys); }
 
 void drag(int fromX, int fromY, int toX, int toY) {
     // First a step past the drag threshold, then a pause so the move can

@@ -1,5 +1,6 @@
 // What the GUI tests drive: the driver program on the GTK kit (over pipes)
-// and the X display (through xdotool, xwininfo, xprop and ImageMagick).
+// and the X display (through xdotool, xwininfo and xprop, and the
+// desktop-test library's screenshots and input).
 #pragma once
 
 #include <sys/types.h>
@@ -12,6 +13,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "desktop.h"
 
 namespace guitest {
 
@@ -27,23 +30,8 @@ struct Rect {
 // Absolute geometry and map state of an X window; nullopt when it is gone.
 std::optional<Rect> windowGeometry(unsigned long xid);
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-    bool operator==(const Rgb&) const = default;
-};
+using desktop::Rgb;
 std::string describe(const Rgb& c);
-
-// A picture of the whole screen.
-class Screen {
-public:
-    static Screen capture();
-    Rgb at(int x, int y) const;
-    bool empty() const { return width_ == 0; }
-
-private:
-    int width_ = 0, height_ = 0;
-    std::vector<std::uint8_t> rgb_;
-};
 
 // Where the first line starting with `prefix` was, and the line.
 struct Found {
@@ -90,9 +78,11 @@ private:
     std::vector<std::string> lines_;
 };
 
-// Pointer and keyboard through xdotool; each waits until the X server has it.
-void click(int x, int y, int button = 1);
-void key(const std::string& keys);
+// Pointer and keyboard: clicks and keys are the desktop-test library's. The
+// drag pauses past the threshold and before letting go, so that a window
+// move has begun and ended.
+using desktop::click;
+using desktop::key;
 void drag(int fromX, int fromY, int toX, int toY);
 
 // Polls `condition` every 50 ms until it holds or `timeout` passes.

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "gui_fixture.h"
+#include "probe.h"
 
 namespace guitest {
 namespace {
@@ -66,8 +67,8 @@ TEST_F(Web, ADisabledViewShowsItsPageButTakesNoClicks) {
     driver().request("html views off " + page, "ok html");
     driver().request("loaded views", "loaded");
     ASSERT_TRUE(eventually([&] {
-        const Screen s = Screen::capture();
-        return s.at(w->x + 100, w->y + 100) == Rgb{0, 255, 255} && s.at(w->x + 300, w->y + 100) == Rgb{0, 255, 255};
+        const desktop::Screenshot s;
+        return s.pixel(w->x + 100, w->y + 100) == Rgb{0, 255, 255} && s.pixel(w->x + 300, w->y + 100) == Rgb{0, 255, 255};
     })) << "a page does not show";
     click(w->x + 300, w->y + 100);
     click(w->x + 100, w->y + 100);
@@ -77,39 +78,12 @@ TEST_F(Web, ADisabledViewShowsItsPageButTakesNoClicks) {
     EXPECT_FALSE(driver().request("uri views off", "uri").ends_with("#clicked")) << "the disabled view took a click";
 }
 
-// The web engine's processes the driver started (by parent and name).
 // The web processes started by `ancestor`: its children, or further down
 // when the engine's sandbox (bubblewrap) stands between.
 std::vector<pid_t> webProcessesOf(pid_t ancestor) {
-    struct Process {
-        pid_t ppid = 0;
-        std::string name;
-    };
-    std::map<pid_t, Process> all;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string pid = entry.path().filename();
-        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        // pid (comm) state ppid ...
-        const auto open = line.find('('), close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        std::istringstream rest(line.substr(close + 2));
-        std::string state;
-        Process p{.name = line.substr(open + 1, close - open - 1)};
-        rest >> state >> p.ppid;
-        all[std::stoi(pid)] = p;
-    }
     std::vector<pid_t> found;
-    for (const auto& [pid, p] : all) {
-        if (!p.name.starts_with("WebKitWebProces")) continue;
-        for (pid_t up = p.ppid; up > 1; up = all.count(up) ? all[up].ppid : 0) {
-            if (up == ancestor) {
-                found.push_back(pid);
-                break;
-            }
-        }
+    for (const probe::ProcessFigures& p : probe::treeFigures(ancestor)) {
+        if (p.name.starts_with("WebKitWebProces")) found.push_back(p.pid);
     }
     return found;
 }

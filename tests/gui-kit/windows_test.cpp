@@ -25,10 +25,10 @@ struct Point {
 };
 
 template <typename Window>
-void expectPixels(const Screen& screen, const Window& w, std::initializer_list<Point> points) {
+void expectPixels(const desktop::Screenshot& screen, const Window& w, std::initializer_list<Point> points) {
     for (const Point& p : points) {
         SCOPED_TRACE(p.what);
-        EXPECT_EQ(screen.at(w.x + p.x, w.y + p.y), p.expected) << describe(screen.at(w.x + p.x, w.y + p.y));
+        EXPECT_EQ(screen.pixel(w.x + p.x, w.y + p.y), p.expected) << describe(screen.pixel(w.x + p.x, w.y + p.y));
     }
 }
 
@@ -37,10 +37,10 @@ TEST_F(Windows, FirstLayoutRowIsOnTopWhereControlsOverlap) {
     ASSERT_TRUE(w);
     driver().request("html stack web <body style='margin:0;background:#00ffff'></body>", "ok html");
     driver().request("loaded stack", "loaded stack");
-    ASSERT_TRUE(eventually([&] { return Screen::capture().at(w->x + 260, w->y + 170) == kCyan; }))
+    ASSERT_TRUE(eventually([&] { return desktop::Screenshot().pixel(w->x + 260, w->y + 170) == kCyan; }))
         << "the page never showed";
 
-    const Screen screen = Screen::capture();
+    const desktop::Screenshot screen;
     expectPixels(screen, *w,
                  {
                      {"first label over the second", 90, 80, kRed},
@@ -52,7 +52,7 @@ TEST_F(Windows, FirstLayoutRowIsOnTopWhereControlsOverlap) {
                  });
     int textPixels = 0;
     for (int y = 20; y < 60; ++y) {
-        for (int x = 200; x < 230; ++x) textPixels += screen.at(w->x + x, w->y + y).r > 200;
+        for (int x = 200; x < 230; ++x) textPixels += screen.pixel(w->x + x, w->y + y).r > 200;
     }
     EXPECT_GT(textPixels, 10) << "the transparent label's text is not drawn";
 }
@@ -62,9 +62,9 @@ TEST_F(Windows, RoundCornersShowWhatLiesBehindOutsideTheShape) {
     const auto w = driver().openShown("shape");
     ASSERT_TRUE(w);
     driver().request("round shape", "ok round");
-    ASSERT_TRUE(eventually([&] { return Screen::capture().at(w->x, w->y) == kMagenta; })) << "no shape applied";
+    ASSERT_TRUE(eventually([&] { return desktop::Screenshot().pixel(w->x, w->y) == kMagenta; })) << "no shape applied";
 
-    expectPixels(Screen::capture(), *w,
+    expectPixels(desktop::Screenshot(), *w,
                  {
                      {"top-left corner", 0, 0, kMagenta},
                      {"top-right corner", 197, 0, kMagenta},
@@ -85,14 +85,14 @@ TEST_F(Windows, RemovingTheBorderKeepsTheOuterRectangle) {
     driver().request("progress strip bar 100", "progress strip");
     Rgb fill;
     ASSERT_TRUE(eventually([&] {
-        const Screen s = Screen::capture();
-        fill = s.at(w->x + 100, w->y + 6);
-        return fill == s.at(w->x + 8, w->y + 6) && !(fill == s.at(w->x + 1, w->y + 6));
+        const desktop::Screenshot s;
+        fill = s.pixel(w->x + 100, w->y + 6);
+        return fill == s.pixel(w->x + 8, w->y + 6) && !(fill == s.pixel(w->x + 1, w->y + 6));
     })) << "bar not drawn inside the frame";
 
     driver().request("border strip 0", "ok border");
     EXPECT_EQ(driver().request("size strip", "size strip"), "size strip 203 14");
-    EXPECT_TRUE(eventually([&] { return Screen::capture().at(w->x + 2, w->y + 3) == fill; }))
+    EXPECT_TRUE(eventually([&] { return desktop::Screenshot().pixel(w->x + 2, w->y + 3) == fill; }))
         << "the client area did not grow into the frame";
     const auto after = windowGeometry(driver().xid("strip"));
     ASSERT_TRUE(after);
@@ -192,8 +192,8 @@ TEST_F(Controls, ProgressPositionIsKeptPastTheMaximumAndDrawsFull) {
     }
     // Inside the frame (3 px): bar x 0..195, filled part from x 1.
     auto filledToTheEnd = [&] {
-        const Screen s = Screen::capture();
-        return s.at(w->x + 3 + 193, w->y + 6) == s.at(w->x + 3 + 2, w->y + 6);
+        const desktop::Screenshot s;
+        return s.pixel(w->x + 3 + 193, w->y + 6) == s.pixel(w->x + 3 + 2, w->y + 6);
     };
     EXPECT_TRUE(eventually([&] { return !filledToTheEnd(); })) << "50 of 100 drawn full";
     driver().request("progress strip bar 101", "progress strip");
@@ -236,14 +236,14 @@ TEST_F(Controls, PictureBoxShowsEachFormatAndClearsOnAnythingElse) {
         driver().request(std::string("picture pictures box ") + (*c.file ? GUI_KIT_PICTURES "/" : "") + c.file,
                          "ok picture");
         if (c.picture) {
-            EXPECT_TRUE(eventually([&] { return !(Screen::capture().at(x, y) == kYellow); }, 5s))
+            EXPECT_TRUE(eventually([&] { return !(desktop::Screenshot().pixel(x, y) == kYellow); }, 5s))
                 << "the picture does not show";
         } else {
-            EXPECT_TRUE(eventually([&] { return Screen::capture().at(x, y) == kYellow; }, 5s))
+            EXPECT_TRUE(eventually([&] { return desktop::Screenshot().pixel(x, y) == kYellow; }, 5s))
                 << "the background does not show";
         }
         driver().request("picture pictures box ", "ok picture");
-        ASSERT_TRUE(eventually([&] { return Screen::capture().at(x, y) == kYellow; }, 5s)) << "not cleared";
+        ASSERT_TRUE(eventually([&] { return desktop::Screenshot().pixel(x, y) == kYellow; }, 5s)) << "not cleared";
     }
 }
 
@@ -252,10 +252,10 @@ TEST_F(Controls, AnimatedGifKeepsPlaying) {
     ASSERT_TRUE(w);
     driver().request("picture pictures box " GUI_KIT_PICTURES "/sample.gif", "ok picture");
     auto frame = [&] {
-        const Screen s = Screen::capture();
+        const desktop::Screenshot s;
         std::string signature;
         for (int y = 0; y < 16; y += 2) {
-            for (int x = 0; x < 20; x += 2) signature += describe(s.at(w->x + 10 + x, w->y + 10 + y));
+            for (int x = 0; x < 20; x += 2) signature += describe(s.pixel(w->x + 10 + x, w->y + 10 + y));
         }
         return signature;
     };
@@ -274,10 +274,10 @@ TEST_F(Controls, SetTextRepaintsATransparentLabel) {
     const auto w = driver().openShown("stack");
     ASSERT_TRUE(w);
     auto whitePixels = [&] {
-        const Screen s = Screen::capture();
+        const desktop::Screenshot s;
         int n = 0;
         for (int y = 20; y < 60; ++y) {
-            for (int x = 200; x < 280; ++x) n += s.at(w->x + x, w->y + y) == Rgb{255, 255, 255};
+            for (int x = 200; x < 280; ++x) n += s.pixel(w->x + x, w->y + y) == Rgb{255, 255, 255};
         }
         return n;
     };

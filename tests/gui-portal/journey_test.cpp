@@ -3,16 +3,18 @@
 #include <thread>
 
 #include "portal_fixture.h"
+#include "windows/main_window.h"
 
 namespace portal_test {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace windows::main_controls;
 
 class Journey : public ShownPortalTest {
 protected:
-    void clickButton(int k) {
-        auto [x, y] = at(w, 281 + 66 * k, 138, 64, 28);
+    void clickButton(std::string_view control) {
+        auto [x, y] = at(w, control);
         desktop::click(x, y);
     }
     bool waitBrowser(const std::string& address, std::size_t times = 1) {
@@ -25,19 +27,22 @@ protected:
 
 TEST_F(Journey, EveryButtonDoesItsCommand) {
     struct Row {
-        int k;
+        std::string_view button;
         const char* caption;
         const char* serverPath;      // the content view shows it
         std::string browserAddress;  // or the browser opens it
     };
     const Row rows[] = {
-        {0, "发布任务", "/pages/publish", ""}, {1, "接手任务", "/pages/take", ""},
-        {2, "购买碎银", "/pages/buy", ""},     {3, "单号工具", nullptr, page("tool")},
-        {5, "淘宝小号", nullptr, page("shop")}, {6, "返回大厅", "/pages/opener", ""},
+        {kPublishTaskButton, "发布任务", "/pages/publish", ""},
+        {kTakeTaskButton, "接手任务", "/pages/take", ""},
+        {kBuySilverButton, "购买碎银", "/pages/buy", ""},
+        {kTrackingToolButton, "单号工具", nullptr, page("tool")},
+        {kShopAccountsButton, "淘宝小号", nullptr, page("shop")},
+        {kTaskHallButton, "返回大厅", "/pages/opener", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.caption);
-        clickButton(row.k);
+        clickButton(row.button);
         if (row.serverPath) {
             EXPECT_TRUE(waitServerSaw(row.serverPath)) << "the content view did not load it";
         } else {
@@ -48,18 +53,18 @@ TEST_F(Journey, EveryButtonDoesItsCommand) {
 }
 
 TEST_F(Journey, RefreshReloadsThePageReachedByALink) {
-    auto [x, y] = at(w, 8, 177, 982, 440);
+    auto [x, y] = at(w, kContentView);
     desktop::click(x, y);
     ASSERT_TRUE(waitServerSaw("/pages/linked")) << "the link in the content view was not followed";
-    clickButton(7);
+    clickButton(kRefreshButton);
     EXPECT_TRUE(waitServerSaw("/pages/linked", 2)) << "刷新 did not reload the page";
 }
 
 TEST_F(Journey, CaptionAndPictureOpenTheirAddresses) {
-    auto [cx, cy] = at(w, 861, 9, 80, 32);
+    auto [cx, cy] = at(w, kTitleLink);
     desktop::click(cx, cy);
     EXPECT_TRUE(waitBrowser(page("title")));
-    auto [px, py] = at(w, 510, 10, 83, 30);
+    auto [px, py] = at(w, kChatPicture);
     desktop::click(px, py);
     EXPECT_TRUE(waitBrowser(server.url("/msgrd?v=3&uin=12345&site=qq&menu=yes")));
     std::this_thread::sleep_for(1s);
@@ -74,24 +79,24 @@ TEST_F(Journey, CaptionAndPictureOpenTheirAddresses) {
 }
 
 TEST_F(Journey, APageAskingForANewWindowGetsOurOwn) {
-    clickButton(6);  // 返回大厅 shows the page with window.open
+    clickButton(kTaskHallButton);  // 返回大厅 shows the page with window.open
     ASSERT_TRUE(waitServerSaw("/pages/opener"));
     std::this_thread::sleep_for(1s);
-    auto [x, y] = at(w, 8, 177, 982, 440);
+    auto [x, y] = at(w, kContentView);
     desktop::click(x, y);
     EXPECT_TRUE(waitServerSaw("/pages/linked")) << "the new window did not load its page";
     EXPECT_TRUE(browserRecord().empty()) << "the user's browser was asked";
 }
 
 TEST_F(Journey, ParcelQueryWindowTwiceWithAChangedDocument) {
-    clickButton(4);
+    clickButton(kParcelQueryButton);
     auto parcel = desktop::waitWindow(portal->pid(), "ParcelQueryWindow", 20s);
     ASSERT_TRUE(parcel) << "the parcel-query window did not open";
     EXPECT_EQ(parcel->width, 575);
     EXPECT_EQ(parcel->height, 437);
     EXPECT_TRUE(waitServerSaw("/pages/parcel1"));
     // While it is open the portal takes no input.
-    clickButton(0);
+    clickButton(kPublishTaskButton);
     std::this_thread::sleep_for(1s);
     EXPECT_FALSE(serverSaw("/pages/publish")) << "the portal answered while the parcel window was open";
     desktop::click(parcel->x + 443 + 50, parcel->y + 39 + 17);  // "下载单号生成器"
@@ -100,7 +105,7 @@ TEST_F(Journey, ParcelQueryWindowTwiceWithAChangedDocument) {
     EXPECT_TRUE(desktop::waitFor([&] { return desktop::windows(portal->pid(), "ParcelQueryWindow").empty(); }, 10s));
 
     serveDocument("parcel2");
-    clickButton(4);
+    clickButton(kParcelQueryButton);
     parcel = desktop::waitWindow(portal->pid(), "ParcelQueryWindow", 20s);
     ASSERT_TRUE(parcel);
     EXPECT_TRUE(waitServerSaw("/pages/parcel2")) << "the second opening did not show the new page";
@@ -109,7 +114,7 @@ TEST_F(Journey, ParcelQueryWindowTwiceWithAChangedDocument) {
     desktop::key("Escape");
     EXPECT_TRUE(desktop::waitFor([&] { return desktop::windows(portal->pid(), "ParcelQueryWindow").empty(); }, 10s))
         << "Esc did not close the parcel window";
-    clickButton(0);
+    clickButton(kPublishTaskButton);
     EXPECT_TRUE(waitServerSaw("/pages/publish")) << "the portal did not take input again";
 }
 

@@ -1,22 +1,17 @@
 #include "portal_fixture.h"
 
-#include <glib.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <thread>
 
+#include "settings_document.h"
+#include "windows/main_window.h"
+#include "windows/parcel_query_window.h"
+
 namespace portal_test {
 
 namespace {
-
-std::string toCp936(const std::string& utf8) {
-    gsize written = 0;
-    gchar* out = g_convert(utf8.c_str(), static_cast<gssize>(utf8.size()), "CP936", "UTF-8", nullptr, &written, nullptr);
-    std::string result = out ? std::string(out, written) : std::string();
-    g_free(out);
-    return result;
-}
 
 void writeFile(const std::filesystem::path& path, const std::string& text, bool executable = false) {
     std::filesystem::create_directories(path.parent_path());
@@ -29,7 +24,27 @@ std::string html(const std::string& title, const std::string& body = {}) {
            "</title></head><body style='margin:0;background:#fff'>" + title + body + "</body></html>";
 }
 
+kit::Rect controlOf(const kit::WindowLayout& layout, std::string_view name) {
+    if (!kit::findControl(layout, name)) ADD_FAILURE() << layout.window.name << " has no control " << name;
+    return kit::controlRect(layout, name);
+}
+
 }  // namespace
+
+kit::Rect mainControl(std::string_view name) {
+    static const kit::WindowLayout layout = windows::mainWindowLayout();
+    return controlOf(layout, name);
+}
+
+kit::Rect parcelControl(std::string_view name) {
+    static const kit::WindowLayout layout = windows::parcelQueryWindowLayout();
+    return controlOf(layout, name);
+}
+
+void ShownPortalTest::clickRoundButton() const {
+    const kit::Rect r = mainControl(windows::main_controls::kHideButton);
+    desktop::click(w.x + r.left + kDiscX, w.y + r.top + kDiscY);
+}
 
 PortalTest::PortalTest() {
     temp = std::filesystem::temp_directory_path() /
@@ -37,9 +52,7 @@ PortalTest::PortalTest() {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(temp);
     home = temp / "home";
-    std::filesystem::create_directories(home / "Desktop");
-    std::filesystem::create_directories(temp / "runtime");
-    std::filesystem::permissions(temp / "runtime", std::filesystem::perms::owner_all);
+    homeEnvironment = desktop::privateHome(home, temp / "runtime");
 
     // A default browser that only writes down what it was given.
     writeFile(temp / "fake-browser", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + (temp / "browser.log").string() + "'\n",
@@ -87,16 +100,10 @@ void PortalTest::TearDown() {
 }
 
 void PortalTest::serveDocument(const std::string& parcelPage) {
-    const std::pair<const char*, std::string> values[] = {
-        {"标题3网址", page("title")},   {"广告网址", page("ad")},         {"公告网址", page("notice")},
-        {"标题公告", page("headline")}, {"任务大厅", page("opener")},     {"发布任务", page("publish")},
-        {"接手任务", page("take")},     {"购买碎银", page("buy")},        {"单号工具", page("tool")},
-        {"淘宝小号", page("shop")},     {"标题文字1", "岚鹊任务平台"},    {"标题文字3", "联系客服"},
-        {"网页网址", page("home")},     {"快递查询网址", page(parcelPage)}, {"单号生成器", page("gen")},
-    };
-    std::string document;
-    for (const auto& [key, value] : values) document += std::string(key) + "[" + value + "]" + key + "\r\n";
-    server.serve("/kelpwing/en.txt", lanque::test::Reply{.body = toCp936(document)});
+    const std::string document = desktop::portalDocument(
+        [this](std::string_view name) { return page(std::string(name)); },
+        {{"任务大厅", page("opener")}, {"快递查询网址", page(parcelPage)}});
+    server.serve("/kelpwing/en.txt", lanque::test::Reply{.body = document});
 }
 
 desktop::Process* PortalTest::start(const std::string& folder, std::map<std::string, std::string> env) {
@@ -105,18 +112,14 @@ desktop::Process* PortalTest::start(const std::string& folder, std::map<std::str
     const auto program = bin / "lanque-portal";
     if (!std::filesystem::exists(program)) std::filesystem::copy_file(LANQUE_PORTAL_BINARY, program);
     const std::string host = "127.0.0.1:" + std::to_string(server.port());
-    std::map<std::string, std::string> all = {
-        {"HOME", home.string()},
-        {"XDG_CONFIG_HOME", (home / ".config").string()},
-        {"XDG_DATA_HOME", (home / ".local/share").string()},
-        {"XDG_CACHE_HOME", (home / ".cache").string()},
-        {"XDG_RUNTIME_DIR", (temp / "runtime").string()},
+    std::map<std::string, std::string> all = homeEnvironment;
+    all.insert({
         {"LANQUE_SETTINGS_HOST", host},
         {"LANQUE_VENDOR2_HOST", host},
         {"LANQUE_CHAT_HOST", host},
         {"LANQUE_SEARCH_PAGE", page("search")},
         {"LANQUE_SUPPORT_UIN", "12345"},
-    };
+    });
     for (auto& [k, v] : env) all[k] = v;
     processes.push_back(std::make_unique<desktop::Process>(std::vector<std::string>{program.string()}, all));
     return processes.back().get();

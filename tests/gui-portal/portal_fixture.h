@@ -7,14 +7,23 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "desktop.h"
+#include "kit/layout.h"
 #include "test_server.h"
 
 namespace portal_test {
 
 using desktop::Geometry;
+
+// Where a control of the portal or of the parcel window sits, read from the
+// program's own layout; a failure when the window has no such control.
+kit::Rect mainControl(std::string_view name);
+kit::Rect parcelControl(std::string_view name);
+// The disc of the round button (minimise.gif) within the button.
+inline constexpr int kDiscX = 25, kDiscY = 62;
 
 class PortalTest : public ::testing::Test {
 protected:
@@ -40,6 +49,7 @@ protected:
     lanque::test::TestServer server;
     std::filesystem::path temp;
     std::filesystem::path home;
+    std::map<std::string, std::string> homeEnvironment;  // points the program at `home`
 };
 
 // A portal already up against the default document, its pages asked for and
@@ -48,16 +58,17 @@ class ShownPortalTest : public PortalTest {
 protected:
     void SetUp() override;
     bool portalShown() const { return !desktop::windows(portal->pid(), "MainWindow").empty(); }
-    // The round button (超级按钮9), whose disc shows at (966, 24) of the window.
-    void clickRoundButton() const { desktop::click(w.x + 966, w.y + 24); }
+    // The round button, clicked on its disc.
+    void clickRoundButton() const;
 
     desktop::Process* portal = nullptr;
     Geometry w;
 };
 
 // Centre of a control of the portal window, on screen.
-inline std::pair<int, int> at(const Geometry& w, int left, int top, int width, int height) {
-    return {w.x + left + width / 2, w.y + top + height / 2};
+inline std::pair<int, int> at(const Geometry& w, std::string_view control) {
+    const kit::Rect r = mainControl(control);
+    return {w.x + r.centreX(), w.y + r.centreY()};
 }
 
 }  // namespace portal_test

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gif_writer.h"
 #include "kit/picture/picture.h"
 
 namespace picture_test {
@@ -72,25 +73,8 @@ inline void putLe32(Bytes& out, std::uint32_t v) {
 // top-left of a screen of the given size, 10 ms apart, looping for ever.
 inline Bytes manyFrameGif(unsigned screenWidth, unsigned screenHeight, int frames,
                           unsigned frameWidth = 1, unsigned frameHeight = 1) {
-    Bytes gif = {'G', 'I', 'F', '8', '9', 'a'};
-    putLe16(gif, screenWidth);
-    putLe16(gif, screenHeight);
-    gif.insert(gif.end(), {0x80, 0, 0});            // global table of 2 colours
-    gif.insert(gif.end(), {0, 0, 0, 255, 255, 255});
-    gif.insert(gif.end(), {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0});
-    for (int i = 0; i < frames; ++i) {
-        gif.insert(gif.end(), {0x21, 0xF9, 4, 0, 1, 0, 0, 0});  // 10 ms
-        gif.push_back(0x2C);
-        putLe16(gif, 0);
-        putLe16(gif, 0);
-        putLe16(gif, frameWidth);
-        putLe16(gif, frameHeight);
-        gif.push_back(0);
-        // LZW, code size 2: clear, index 1, end.
-        gif.insert(gif.end(), {2, 2, 0x4C, 0x01, 0});
-    }
-    gif.push_back(0x3B);
-    return gif;
+    return gif_writer::loopingGif({.screenWidth = screenWidth, .screenHeight = screenHeight, .frames = frames,
+                                   .frameWidth = frameWidth, .frameHeight = frameHeight, .coded = 1});
 }
 
 }  // namespace picture_test

@@ -3,7 +3,8 @@
 // command button pressed. After a warm-up of a tenth of each count, the
 // memory and open descriptors of the whole process tree (the program, its web
 // and network processes) must not grow: descriptors not at all, memory (RSS
-// and distinct pages; PSS is printed too) by less than 20 MiB.
+// and distinct pages; PSS is printed too) by less than the goal in
+// bench/goals.h.
 //
 // Counts come from LANQUE_SOAK_ROUNDS="HIDES/PARCELS/PRESSES" (default
 // 1000/200/200). Clicks go through XTest and every wait polls Xlib or the
@@ -18,16 +19,19 @@
 #include <string>
 #include <thread>
 
+#include "goals.h"
 #include "portal_fixture.h"
 #include "probe.h"
+#include "windows/main_window.h"
+#include "windows/parcel_query_window.h"
 
 namespace portal_test {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using namespace windows::main_controls;
 
-constexpr double kMemoryGrowthLimitMiB = 20.0;
 constexpr auto kSettle = 5s;  // before a snapshot: launched browsers gone, pages idle
 constexpr int kAttempts = 3;  // clicks per step before it counts as failed
 
@@ -51,20 +55,20 @@ Rounds roundsFromEnvironment() {
 // server), so the next press never cuts a load short, or once the fake
 // browser was handed the address.
 struct Command {
-    int k;
+    std::string_view button;
     const char* caption;
     const char* contentPage;  // the content view loads /pages/<it>
     const char* browserPage;  // or the user's browser gets it
 };
 constexpr Command kCommands[] = {
-    // k  caption      contentPage  browserPage
-    {0, "发布任务", "publish",  nullptr},
-    {1, "接手任务", "take",     nullptr},
-    {2, "购买碎银", "buy",      nullptr},
-    {3, "单号工具", nullptr,    "tool"},
-    {5, "淘宝小号", nullptr,    "shop"},
-    {6, "返回大厅", "opener",   nullptr},
-    {7, "刷新",     "opener",   nullptr},
+    // button            caption      contentPage  browserPage
+    {kPublishTaskButton,  "发布任务", "publish",  nullptr},
+    {kTakeTaskButton,     "接手任务", "take",     nullptr},
+    {kBuySilverButton,    "购买碎银", "buy",      nullptr},
+    {kTrackingToolButton, "单号工具", nullptr,    "tool"},
+    {kShopAccountsButton, "淘宝小号", nullptr,    "shop"},
+    {kTaskHallButton,     "返回大厅", "opener",   nullptr},
+    {kRefreshButton,      "刷新",     "opener",   nullptr},
 };
 
 std::string beaconPath(const std::string& page) { return "/loaded/" + page; }
@@ -137,11 +141,17 @@ protected:
         const auto o = display.origin(main).value_or(probe::Point{});
         return {o.x + x, o.y + y};
     }
+    probe::Point centreOf(std::string_view control) {
+        const kit::Rect r = mainControl(control);
+        return inMain(r.centreX(), r.centreY());
+    }
 
     // The round button, then the tray icon. Shown again counts once the
     // window is painted: a click that comes sooner is sometimes lost.
     bool hideAndShow() {
-        return clickUntil("hide", [&] { return inMain(966, 24); }, [&] { return !display.viewable(main); }) &&
+        const kit::Rect button = mainControl(kHideButton);
+        return clickUntil("hide", [&] { return inMain(button.left + kDiscX, button.top + kDiscY); },
+                          [&] { return !display.viewable(main); }) &&
                clickUntil("show", [&] { return tray; }, [&] { return display.viewable(main) && painted(); });
     }
 
@@ -155,14 +165,15 @@ protected:
     bool openAndCloseParcel() {
         const int pid = portal->pid();
         probe::WindowId parcel = 0;
-        const bool opened = clickUntil("open parcel window", [&] { return inMain(545 + 32, 138 + 14); },
+        const bool opened = clickUntil("open parcel window", [&] { return centreOf(kParcelQueryButton); },
                                        [&] { return (parcel = display.findViewable(pid, "ParcelQueryWindow")) != 0; },
                                        1s);
         return opened && clickUntil(
                              "close parcel window",
                              [&] {
                                  const auto o = display.origin(parcel).value_or(probe::Point{});
-                                 return probe::Point{o.x + 540 + 12, o.y + 7 + 12};
+                                 const kit::Rect close = parcelControl(windows::parcel_controls::kCloseButton);
+                                 return probe::Point{o.x + close.centreX(), o.y + close.centreY()};
                              },
                              [&] { return display.findViewable(pid, "ParcelQueryWindow") == 0; });
     }
@@ -178,7 +189,7 @@ protected:
     // One press; no second click, since a slow first one would count twice.
     bool press(const Command& c) {
         const std::size_t before = effectCount(c);
-        const probe::Point p = inMain(281 + 66 * c.k + 32, 138 + 14);
+        const probe::Point p = centreOf(c.button);
         display.click(p.x, p.y);
         return poll([&] { return effectCount(c) > before; }, 10s);
     }
@@ -287,9 +298,12 @@ TEST_F(Soak, HidingParcelWindowAndCommandsLeakNeitherMemoryNorDescriptors) {
                 after.totals.processes - before.totals.processes);
     for (const auto& [step, count] : retries) std::printf("soak: clicked again to %s: %d times\n", step.c_str(), count);
     const bool distinctKnown = before.totals.distinctMiB >= 0;  // needs root
-    std::printf("figure soak_pss_growth_mib %.2f\nfigure soak_rss_growth_mib %.2f\nfigure soak_fd_growth %d\n", pssGrowth,
-                rssGrowth, descriptorGrowth);
-    if (distinctKnown) std::printf("figure soak_distinct_growth_mib %.2f\n", distinctGrowth);
+    bench::printFigure("soak_pss_growth_mib", pssGrowth);
+    bench::printFigure("soak_rss_growth_mib", rssGrowth);
+    bench::printFigure("soak_fd_growth", descriptorGrowth);
+    if (distinctKnown) bench::printFigure("soak_distinct_growth_mib", distinctGrowth);
+    bench::printGoal(bench::kSoakMemoryGrowth);
+    bench::printGoal(bench::kSoakDescriptorGrowth);
     std::fflush(stdout);
 
     for (const auto& [name, count] : after.descriptors) {
@@ -307,9 +321,9 @@ TEST_F(Soak, HidingParcelWindowAndCommandsLeakNeitherMemoryNorDescriptors) {
     // PSS moves with whatever else the machine runs; distinct pages and RSS
     // belong to the tree alone.
     if (distinctKnown) {
-        EXPECT_LT(distinctGrowth, kMemoryGrowthLimitMiB);
+        EXPECT_LT(distinctGrowth, bench::kSoakMemoryGrowth.value);
     }
-    EXPECT_LT(rssGrowth, kMemoryGrowthLimitMiB);
+    EXPECT_LT(rssGrowth, bench::kSoakMemoryGrowth.value);
 }
 
 }  // namespace

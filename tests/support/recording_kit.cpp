@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <gtest/gtest.h>
+
 #include "kit/address.h"
 
 namespace testing_kit {
@@ -67,6 +69,14 @@ std::string RecordingKit::nameOf(kit::ControlRef ref) const {
     return window + "." + std::string(ref.name);
 }
 
+ControlState* RecordingKit::named(kit::ControlRef ref) {
+    WindowState* w = window(ref.window);
+    if (!w) return nullptr;  // a missing window is quiet, as in the real kit
+    ControlState* c = control(ref.window, ref.name);
+    if (!c) ADD_FAILURE() << "no control " << nameOf(ref);
+    return c;
+}
+
 void RecordingKit::raise(kit::Event event) {
     if (stopped) return;
     WindowState* w = window(event.window);
@@ -109,7 +119,18 @@ kit::WindowId RecordingKit::openWindow(const kit::WindowLayout& layout, kit::Bin
     for (const kit::ControlRecord& c : w.layout.controls) {
         ControlState state{.record = c, .text = std::string(c.text), .position = c.position, .period = c.period,
                            .address = c.initialAddress};
-        w.controls.emplace(std::string(c.name), std::move(state));
+        if (!w.controls.emplace(std::string(c.name), std::move(state)).second) {
+            ADD_FAILURE() << "layout " << name << " repeats the control name " << c.name;
+        }
+    }
+    for (const kit::Binding& b : w.bindings) {
+        const bool menuItem = std::ranges::any_of(layout.menu, [&](const kit::MenuRecord& m) {
+            return m.caption == b.control;
+        });
+        if (!b.control.empty() && !menuItem && !w.controls.contains(b.control)) {
+            ADD_FAILURE() << "window " << name << " binds " << kit::eventKindName(b.kind) << " to no control "
+                          << b.control;
+        }
     }
     record(std::string("openWindow(") + name + (modal ? ", modal)" : ")"));
     {
@@ -176,42 +197,42 @@ void RecordingKit::applyRoundCorners(kit::WindowId id, int cornerWidth, int corn
 }
 
 void RecordingKit::setTimerPeriod(kit::ControlRef ref, int milliseconds) {
-    if (ControlState* c = control(ref.window, ref.name)) c->period = milliseconds;
+    if (ControlState* c = named(ref)) c->period = milliseconds;
     record("setTimerPeriod(" + nameOf(ref) + ", " + std::to_string(milliseconds) + ")");
 }
 
 int RecordingKit::progressPosition(kit::ControlRef ref) {
-    ControlState* c = control(ref.window, ref.name);
+    ControlState* c = named(ref);
     return c ? c->position : 0;
 }
 
 void RecordingKit::setProgressPosition(kit::ControlRef ref, int position) {
-    if (ControlState* c = control(ref.window, ref.name)) c->position = std::clamp(position, 0, 32767);
+    if (ControlState* c = named(ref)) c->position = std::clamp(position, 0, 32767);
     record("setProgressPosition(" + nameOf(ref) + ", " + std::to_string(position) + ")");
 }
 
 int RecordingKit::progressMaximum(kit::ControlRef ref) {
-    ControlState* c = control(ref.window, ref.name);
+    ControlState* c = named(ref);
     return c ? c->record.maximum : 0;
 }
 
 void RecordingKit::setPicture(kit::ControlRef ref, const kit::Bytes& bytes) {
-    if (ControlState* c = control(ref.window, ref.name)) c->picture = bytes;
+    if (ControlState* c = named(ref)) c->picture = bytes;
     record("setPicture(" + nameOf(ref) + ", " + std::to_string(bytes.size()) + " bytes)");
 }
 
 void RecordingKit::setText(kit::ControlRef ref, const kit::Text& text) {
-    if (ControlState* c = control(ref.window, ref.name)) c->text = text;
+    if (ControlState* c = named(ref)) c->text = text;
     record("setText(" + nameOf(ref) + ", " + text + ")");
 }
 
 void RecordingKit::navigate(kit::ControlRef ref, const kit::Text& address) {
-    if (ControlState* c = control(ref.window, ref.name)) c->address = address;
+    if (ControlState* c = named(ref)) c->address = address;
     record("navigate(" + nameOf(ref) + ", " + address + ")");
 }
 
 void RecordingKit::refresh(kit::ControlRef ref) {
-    if (ControlState* c = control(ref.window, ref.name)) ++c->reloads;
+    if (ControlState* c = named(ref)) ++c->reloads;
     record("refresh(" + nameOf(ref) + ")");
 }
 

@@ -1,5 +1,7 @@
 // A window kit without a display: keeps windows and controls as plain data,
-// records every operation in order, and lets a test raise events.
+// records every operation in order, and lets a test raise events. A layout
+// that repeats a control name, a binding or an operation that names a control
+// its window does not have, fails the test.
 #pragma once
 
 #include <functional>
@@ -85,6 +87,8 @@ public:
 private:
     void record(std::string entry) { log.push_back(std::move(entry)); }
     std::string nameOf(kit::ControlRef ref) const;
+    // The control an operation names; a failure when its window lacks it.
+    ControlState* named(kit::ControlRef ref);
     void destroyPending();
     std::map<kit::WindowId, WindowState> windows_;
     kit::WindowId next_ = 1;

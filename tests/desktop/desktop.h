@@ -1,5 +1,5 @@
-// Driving the real program on the test's virtual display: processes, X
-// windows, clicks, screenshots and a fake default web browser.
+// Driving the real program on the test's virtual display: processes and
+// their private homes, X windows, clicks and screenshots.
 #pragma once
 
 #include <chrono>
@@ -18,6 +18,26 @@ using namespace std::chrono_literals;
 std::string capture(const std::string& command);
 // Polls `condition` every 100 ms until it holds or `timeout` passes.
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s);
+
+// The arguments and environment of a program about to start: this process's
+// environment with `env` laid over it, where an empty value removes one.
+class Launch {
+public:
+    Launch(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env);
+    Launch(const Launch&) = delete;
+    Launch& operator=(const Launch&) = delete;
+    char* const* argv() const { return args_.data(); }
+    char* const* envp() const { return envp_.data(); }
+
+private:
+    std::vector<std::string> argStrings_, envStrings_;
+    std::vector<char*> args_, envp_;
+};
+
+// A private home for a program (with its Desktop folder) and a runtime
+// folder only its owner may enter: the variables that point it there.
+std::map<std::string, std::string> privateHome(const std::filesystem::path& home,
+                                               const std::filesystem::path& runtime);
 
 class Process {
 public:

@@ -37,7 +37,8 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
     return condition();
 }
 
-Process::Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
+Launch::Launch(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env)
+    : argStrings_(argv) {
     std::map<std::string, std::string> all;
     for (char** e = environ; *e; ++e) {
         std::string entry(*e);
@@ -51,16 +52,32 @@ Process::Process(const std::vector<std::string>& argv, const std::map<std::strin
             all[k] = v;
         }
     }
-    std::vector<std::string> envStrings;
-    for (const auto& [k, v] : all) envStrings.push_back(k + "=" + v);
-    std::vector<char*> args, envp;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (auto& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    for (const auto& [k, v] : all) envStrings_.push_back(k + "=" + v);
+    for (auto& a : argStrings_) args_.push_back(a.data());
+    args_.push_back(nullptr);
+    for (auto& e : envStrings_) envp_.push_back(e.data());
+    envp_.push_back(nullptr);
+}
+
+std::map<std::string, std::string> privateHome(const std::filesystem::path& home,
+                                               const std::filesystem::path& runtime) {
+    std::filesystem::create_directories(home / "Desktop");
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    return {
+        {"HOME", home.string()},
+        {"XDG_CONFIG_HOME", (home / ".config").string()},
+        {"XDG_DATA_HOME", (home / ".local/share").string()},
+        {"XDG_CACHE_HOME", (home / ".cache").string()},
+        {"XDG_RUNTIME_DIR", runtime.string()},
+    };
+}
+
+Process::Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
+    const Launch launch(argv, env);
     pid_ = ::fork();
     if (pid_ == 0) {
-        ::execve(args[0], args.data(), envp.data());
+        ::execve(launch.argv()[0], launch.argv(), launch.envp());
         ::_exit(127);
     }
 }
