@@ -30,6 +30,11 @@ int storedShowCommand(const std::filesystem::path& file) {
 }
 
 // The target and show command of a saved link; empty target when unreadable.
+// The target is read from the link's item ID list: the shell keeps the names
+// there in UTF-16 and opens the link by it. GetPath answers from the link's
+// location block instead, whose local path Wine writes in the ANSI code page
+// only, so under any code page but 936 the launcher's name would come back
+// as question marks whatever the link holds.
 Link readLink(const std::filesystem::path& file) {
     Link link;
     link.showCommand = storedShowCommand(file);
@@ -39,10 +44,12 @@ Link readLink(const std::filesystem::path& file) {
                                    reinterpret_cast<void**>(&shellLink)))) {
         IPersistFile* persist = nullptr;
         if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)))) {
+            PIDLIST_ABSOLUTE items = nullptr;
             wchar_t target[MAX_PATH] = {};
-            if (SUCCEEDED(persist->Load(file.c_str(), STGM_READ)) &&
-                SUCCEEDED(shellLink->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH)))
+            if (SUCCEEDED(persist->Load(file.c_str(), STGM_READ)) && SUCCEEDED(shellLink->GetIDList(&items)) &&
+                items && SHGetPathFromIDListW(items, target))
                 link.target = target;
+            CoTaskMemFree(items);
             persist->Release();
         }
         shellLink->Release();
