@@ -145,10 +145,11 @@ TEST(PictureHostile, SizeBombsAreRefused) {
     }
 }
 
-// Frames reaching past the screen that are cleared or restored afterwards:
-// the loader would write outside its canvas, or complain and paint memory it
-// never filled. The pictures keep the declared screen, and what is restored
-// or cleared on it is right.
+// Frames reaching past the screen that are cleared or restored afterwards,
+// their data ending after one pixel: gdk-pixbuf's loader wrote outside its
+// canvas or painted memory it never filled, and Wine's GDI+ gave no frames.
+// The pictures keep the declared screen, and what is restored or cleared on
+// it is right.
 TEST(PictureHostile, FramesPastTheScreenAreClearedAndRestoredSafely) {
     // manyFrameGif's frames paint their top-left pixel white. Each is a
     // control block (flags at +3), then the image descriptor (left at +9, top
@@ -170,7 +171,7 @@ TEST(PictureHostile, FramesPastTheScreenAreClearedAndRestoredSafely) {
         {"restoring carried on to a frame whose control block is empty",
          [](Bytes& b) {
              b[kSecond + 3] = kRestore;
-             b[kThird + 2] = 0;  // the loader then reads one more run of blocks, here empty
+             b[kThird + 2] = 0;  // the walk then reads one more run of blocks, here empty
              b[kThird + 9] = b[kThird + 11] = 1;
          },
          white},
@@ -193,14 +194,14 @@ TEST(PictureHostile, FramesPastTheScreenAreClearedAndRestoredSafely) {
     }
 }
 
-// The loader takes a control block's empty first block as its data and reads
-// one more run of blocks. Here that run hides a frame of height 0 from a
-// reader that stops at the empty block, while the loader finds it.
+// GTK's loader takes a control block's empty first block as its data and
+// reads one more run of blocks, and so does our walk. Here that run hides a
+// frame of height 0 from a reader that stops at the empty block.
 TEST(PictureHostile, FramesAreFoundAsTheLoaderFindsThem) {
     Bytes gif = manyFrameGif(2, 2, 1);
     gif.pop_back();  // the trailer
     gif.insert(gif.end(), {0x21, 0xF9, 0x00,  // control block, empty
-                           0x01, 0x21, 0x00,  // the run of blocks the loader reads on
+                           0x01, 0x21, 0x00,  // the run of blocks read on
                            0x0F,              // a stray byte
                            0x2C, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 2, 0x4C, 0x01, 0x00,  // 1 x 0 at (0, 0)
                            0x00, 0x3B});
@@ -214,7 +215,7 @@ TEST(PictureHostile, EndlessAnimationStopsAtTheFrameCap) {
     ASSERT_EQ(frames.size(), std::size_t(picture::kMaxFrames));
     expectWellFormed(frames);
     EXPECT_EQ(pixel(frames.back().image, 0, 0), (Rgba{255, 255, 255, 255}));
-    EXPECT_EQ(frames.back().delayMs, 20);  // the loader's floor for very short delays
+    EXPECT_EQ(frames.back().delayMs, 20);  // the floor for very short delays
 }
 
 TEST(PictureHostile, LargeAnimationStopsAtTheMemoryBudget) {

@@ -131,6 +131,61 @@ TEST(PictureDecode, AnimatedGifGivesWholeCompositedFramesWithDelays) {
     }
 }
 
+// Moves the second frame of a two-frame gif_writer animation to (1, 1), in
+// the colour the first frame drew or in a transparent one.
+void moveSecondFrame(Bytes& gif, bool transparent) {
+    const std::size_t second = 38 + (gif.size() - 39) / 2;  // behind the first frame's blocks
+    gif[second + 3] = transparent ? 1 : 0;  // control flags
+    gif[second + 6] = 1;                    // transparent colour index
+    gif[second + 9] = gif[second + 11] = 1;
+}
+
+// Every frame covers the screen, whatever its own size, and draws the pixels
+// its data gives over what lay beneath: a transparent colour, or data that
+// ends before the frame does, leaves the rest. (Wine's GDI+ sized such
+// animations by their first frame and gave nothing for short frame data.)
+TEST(PictureDecode, GifFramesCoverTheScreenAndDrawWhatTheirDataGives) {
+    using gif_writer::Animation;
+    const Rgba white{255, 255, 255, 255}, none{0, 0, 0, 0};
+    struct Row {
+        const char* name;
+        Animation animation;
+        void (*change)(Bytes&);
+        Rgba lastAtOneZero, lastAtOneOne;  // the last frame's pixels (1, 0) and (1, 1)
+        int delayMs;
+    };
+    const Row rows[] = {
+        {"frames smaller than the screen", {.screenWidth = 2, .screenHeight = 2, .frames = 2}, nullptr, none, none, 20},
+        {"frame data ending after one pixel of four",
+         {.screenWidth = 2, .screenHeight = 2, .frames = 2, .frameWidth = 2, .frameHeight = 2, .coded = 1}, nullptr,
+         none, none, 20},
+        {"frame data for every pixel",
+         {.screenWidth = 2, .screenHeight = 2, .frames = 2, .frameWidth = 2, .frameHeight = 2}, nullptr, white,
+         white, 20},
+        {"second frame at (1, 1)", {.screenWidth = 2, .screenHeight = 2, .frames = 2},
+         [](Bytes& b) { moveSecondFrame(b, false); }, none, white, 20},
+        {"second frame at (1, 1) in a transparent colour", {.screenWidth = 2, .screenHeight = 2, .frames = 2},
+         [](Bytes& b) { moveSecondFrame(b, true); }, none, none, 20},
+        {"no delay: 100 ms", {.screenWidth = 2, .screenHeight = 2, .frames = 2, .delay = 0}, nullptr, none, none, 100},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Bytes gif = gif_writer::loopingGif(row.animation);
+        if (row.change) row.change(gif);
+        const auto frames = picture::decode(gif);
+        ASSERT_EQ(frames.size(), 2u);
+        expectWellFormed(frames);
+        for (const auto& frame : frames) {
+            EXPECT_EQ(frame.image.width, 2);
+            EXPECT_EQ(frame.image.height, 2);
+            EXPECT_EQ(frame.delayMs, row.delayMs);
+            EXPECT_EQ(pixel(frame.image, 0, 0), white);
+        }
+        EXPECT_EQ(pixel(frames[1].image, 1, 0), row.lastAtOneZero);
+        EXPECT_EQ(pixel(frames[1].image, 1, 1), row.lastAtOneOne);
+    }
+}
+
 TEST(PictureDecode, IconFileShowsItsFirstImage) {
     const auto frames = picture::decode(sample("multi.ico"));
     ASSERT_EQ(frames.size(), 1u);

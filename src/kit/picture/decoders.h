@@ -35,6 +35,7 @@ std::optional<Image> decodePcx(Bytes bytes);
 // BMP, ICO and CUR through gdk-pixbuf's loader of that type (Linux) or
 // GDI+ (Windows); JPEG through libjpeg (Linux) or GDI+ (Windows).
 std::optional<Image> decodeStill(Bytes bytes, Format format);
+// Our own on every platform (gif.cpp).
 std::vector<Frame> decodeGif(Bytes bytes);
 // Icon files may hold PNG images, which the icon loader does not read.
 std::optional<Image> decodePngIconImage(Bytes bytes);
@@ -43,17 +44,5 @@ std::optional<Image> decodePngIconImage(Bytes bytes);
 // tray icon takes (see picture::iconImage).
 std::optional<Image> decodeIconFile(Bytes bytes);
 std::optional<Image> decodeTrayIcon(Bytes bytes);
-
-// The part of a GIF that is worth decoding: the frame budget applied, ending
-// with a trailer, its screen grown to hold every frame. Empty bytes when the
-// block structure is broken or a frame, or the screen, is too large.
-struct TrimmedGif {
-    std::vector<std::uint8_t> bytes;
-    int frameCount = 0;
-    int width = 0, height = 0;  // the screen the file declares, to cut the frames back to
-};
-TrimmedGif trimGif(Bytes bytes);
-// Keeps the top-left width x height of a larger image.
-void cutTo(Image& image, int width, int height);
 
 }  // namespace picture::detail

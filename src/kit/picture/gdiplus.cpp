@@ -1,4 +1,4 @@
-// BMP, ICO, CUR, JPEG, GIF and PNG icon images through GDI+. Like the Linux
+// BMP, ICO, CUR, JPEG and PNG icon images through GDI+. Like the Linux
 // loaders, it gets only bytes whose signature and size we checked: GDI+
 // decodes the whole picture as soon as it is opened, so a size bomb has to
 // be refused before then, from the file's own header.
@@ -9,7 +9,7 @@
 #include <shlwapi.h>
 #include <gdiplus.h>
 
-#include <algorithm>
+#include <utility>
 #include <bit>
 #include <memory>
 
@@ -17,9 +17,6 @@ namespace picture::detail {
 namespace {
 
 namespace gp = Gdiplus::DllExports;
-
-// {6AEDBD6D-3FB5-418A-83A6-7F45229DC872}: the frames of an animation.
-constexpr GUID kFrameDimensionTime = {0x6aedbd6d, 0x3fb5, 0x418a, {0x83, 0xa6, 0x7f, 0x45, 0x22, 0x9d, 0xc8, 0x72}};
 
 // Started once for the whole run; the system releases it when the process ends.
 bool gdiplusReady() {
@@ -160,26 +157,6 @@ std::optional<Image> decodeOne(Bytes bytes) {
     return toImage(bitmap.get());
 }
 
-// Delays of a GIF's frames in milliseconds, as gdk-pixbuf plays them on
-// Linux: none means 100 ms, nothing is faster than 20 ms.
-std::vector<int> frameDelays(Gdiplus::GpBitmap* bitmap, UINT frames) {
-    std::vector<int> delays(frames, 100);
-    UINT size = 0;
-    if (gp::GdipGetPropertyItemSize(bitmap, PropertyTagFrameDelay, &size) != Gdiplus::Ok ||
-        size < sizeof(Gdiplus::PropertyItem))
-        return delays;
-    std::vector<std::uint8_t> buffer(size);
-    auto* item = reinterpret_cast<Gdiplus::PropertyItem*>(buffer.data());
-    if (gp::GdipGetPropertyItem(bitmap, PropertyTagFrameDelay, size, item) != Gdiplus::Ok) return delays;
-    const UINT count = std::min<UINT>(frames, item->length / sizeof(LONG));
-    const auto* hundredths = static_cast<const LONG*>(item->value);
-    for (UINT i = 0; i < count; ++i) {
-        const long ms = static_cast<long>(hundredths[i]) * 10;
-        delays[i] = ms <= 0 ? 100 : static_cast<int>(std::clamp(ms, 20L, 655350L));
-    }
-    return delays;
-}
-
 }  // namespace
 
 std::optional<Image> decodeJpeg(Bytes bytes) {
@@ -218,34 +195,6 @@ std::optional<Image> decodeStill(Bytes bytes, Format format) {
 std::optional<Image> decodePngIconImage(Bytes bytes) {
     if (!pngSizeAllowed(bytes)) return std::nullopt;
     return decodeOne(bytes);
-}
-
-std::vector<Frame> decodeGif(Bytes bytes) {
-    const TrimmedGif gif = trimGif(bytes);
-    // The screen is allocated whole, as the frames' canvas.
-    if (gif.bytes.empty() || !sizeAllowed(gif.width, gif.height)) return {};
-    const Bitmap bitmap = open(gif.bytes);
-    if (!bitmap) return {};
-    UINT available = 0;
-    if (gp::GdipImageGetFrameCount(bitmap.get(), &kFrameDimensionTime, &available) != Gdiplus::Ok) available = 1;
-    const UINT count = std::min<UINT>(available, static_cast<UINT>(gif.frameCount));
-    std::vector<Frame> frames;
-    if (count <= 1) {
-        auto image = toImage(bitmap.get());
-        if (!image) return {};
-        frames.push_back({.image = std::move(*image), .delayMs = 0});
-    } else {
-        const std::vector<int> delays = frameDelays(bitmap.get(), count);
-        for (UINT i = 0; i < count; ++i) {
-            // Selecting a frame composites it over the ones before, as shown.
-            if (gp::GdipImageSelectActiveFrame(bitmap.get(), &kFrameDimensionTime, i) != Gdiplus::Ok) return {};
-            auto image = toImage(bitmap.get());
-            if (!image) return {};
-            frames.push_back({.image = std::move(*image), .delayMs = delays[i]});
-        }
-    }
-    for (Frame& frame : frames) cutTo(frame.image, gif.width, gif.height);
-    return frames;
 }
 
 }  // namespace picture::detail

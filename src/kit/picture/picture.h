@@ -1,6 +1,6 @@
 // Turning bytes into pictures: format sniffing and decoders.
-// No toolkit here: only libjpeg and gdk-pixbuf (GDI+ on Windows), so it can
-// be tested and fuzzed without a display.
+// No toolkit here: only libjpeg and gdk-pixbuf (GDI+ on Windows), and our own
+// GIF decoder, so it can be tested and fuzzed without a display.
 #pragma once
 
 #include <cstddef>

@@ -1,10 +1,8 @@
-// BMP, ICO, CUR and GIF through gdk-pixbuf. Its loaders are not made for
+// BMP, ICO and CUR through gdk-pixbuf. Its loaders are not made for
 // hostile input, so each gets only bytes whose signature we checked, through
 // the loader of that one type, and sizes are refused before pixels exist.
 #include "kit/picture/decoders.h"
 
-#include <algorithm>
-#include <iterator>
 #include <memory>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -28,7 +26,6 @@ const char* loaderType(Format format) {
         case Format::Bmp: return "bmp";
         case Format::Ico:
         case Format::Cur: return "ico";
-        case Format::Gif: return "gif";
         default: return nullptr;
     }
 }
@@ -91,36 +88,6 @@ std::optional<Image> toImage(GdkPixbuf* pixbuf) {
     return image;
 }
 
-G_GNUC_BEGIN_IGNORE_DEPRECATIONS  // the iterator still takes GTimeVal
-GTimeVal atMs(long ms) {
-    GTimeVal time;
-    time.tv_sec = ms / 1000;
-    time.tv_usec = (ms % 1000) * 1000;
-    return time;
-}
-
-// Steps a clock through the animation one frame delay at a time; each step
-// lands on the next frame, composited by the iterator.
-std::vector<Frame> playThrough(GdkPixbufAnimation* animation, int frameCount) {
-    std::vector<Frame> frames;
-    GTimeVal start = atMs(0);
-    Owned<GdkPixbufAnimationIter> iter(gdk_pixbuf_animation_get_iter(animation, &start));
-    if (!iter) return frames;
-    long elapsedMs = 0;
-    for (int i = 0; i < frameCount; ++i) {
-        auto image = toImage(gdk_pixbuf_animation_iter_get_pixbuf(iter.get()));
-        if (!image) return {};
-        const int delay = gdk_pixbuf_animation_iter_get_delay_time(iter.get());
-        frames.push_back({.image = std::move(*image), .delayMs = std::max(delay, 0)});
-        if (delay <= 0) break;  // the picture's last state, shown for ever
-        elapsedMs += delay;
-        GTimeVal now = atMs(elapsedMs);
-        gdk_pixbuf_animation_iter_advance(iter.get(), &now);
-    }
-    return frames;
-}
-G_GNUC_END_IGNORE_DEPRECATIONS
-
 }  // namespace
 
 std::optional<Image> decodeStill(Bytes bytes, Format format) {
@@ -141,25 +108,6 @@ std::optional<Image> decodePngIconImage(Bytes bytes) {
     auto loader = load(bytes, "png");
     if (!loader) return std::nullopt;
     return toImage(gdk_pixbuf_loader_get_pixbuf(loader.get()));
-}
-
-std::vector<Frame> decodeGif(Bytes bytes) {
-    const TrimmedGif gif = trimGif(bytes);
-    if (gif.bytes.empty()) return {};
-    auto loader = load(gif.bytes, loaderType(Format::Gif));
-    if (!loader) return {};
-    GdkPixbufAnimation* animation = gdk_pixbuf_loader_get_animation(loader.get());
-    if (!animation) return {};
-    std::vector<Frame> frames;
-    if (gif.frameCount == 1 || gdk_pixbuf_animation_is_static_image(animation)) {
-        auto image = toImage(gdk_pixbuf_animation_get_static_image(animation));
-        if (!image) return {};
-        frames.push_back({.image = std::move(*image), .delayMs = 0});
-    } else {
-        frames = playThrough(animation, gif.frameCount);
-    }
-    for (Frame& frame : frames) cutTo(frame.image, gif.width, gif.height);
-    return frames;
 }
 
 }  // namespace picture::detail
