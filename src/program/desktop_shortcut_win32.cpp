@@ -41,6 +41,8 @@ bool isFolder(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// Through the wide interface, so that the link holds the launcher's path in
+// UTF-16 (its item ID list) and opens it under any system code page.
 bool saveLink(const std::wstring& file, const std::wstring& target) {
     IShellLinkW* rawLink = nullptr;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,

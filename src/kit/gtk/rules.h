@@ -1,5 +1,6 @@
-// The kit's rules that need no display: shapes, frames, address filters,
-// value limits and menu selection. Kept apart so they are tested without X.
+// The GTK kit's rules that need no display: shapes, frames and zoom (the
+// rules all kits share are in kit/rules.h). Kept apart so they are tested
+// without X.
 #pragma once
 
 #include <string>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "kit/layout.h"
+#include "kit/rules.h"
 
 namespace kit::gtk {
 
@@ -30,32 +32,6 @@ struct Insets {
 // Border style 0..6; a caption bar only on a frame with a title or control box.
 bool hasCaption(Border border, std::string_view title, bool controlBox);
 Insets frameInsets(Border border, bool caption);
-
-// The shortest timer period the kit runs; shorter positive periods become it.
-inline constexpr int kMinTimerPeriodMs = 10;
-// 0 for a stopped timer.
-int timerPeriod(int requestedMs);
-
-// Progress values are limited to 0..32767.
-int clampProgressValue(int value);
-// The drawn share of a bar, 0..1: at most full, empty for an empty range.
-double progressFraction(int minimum, int maximum, int position);
-
-// Delay between animation frames; very short or missing delays get the
-// customary 100 ms browsers use.
-int frameDelayMs(int delayMs);
-
-// The items nested under the top-level item `caption` that a popup shows
-// (hidden ones left out), in layout order.
-std::vector<MenuRecord> popupItems(const std::vector<MenuRecord>& menu, std::string_view caption);
-
-// A window's menu bar: the visible top-level items, each with the visible
-// items nested under it.
-struct MenuGroup {
-    MenuRecord top;
-    std::vector<MenuRecord> items;
-};
-std::vector<MenuGroup> menuBar(const std::vector<MenuRecord>& menu);
 
 // Zoom factor of a web view text size 0..4 (2 is 1.0).
 double textZoom(int textSize);

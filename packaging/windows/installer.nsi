@@ -1,0 +1,125 @@
+; The Windows installer: lanque-portal-setup.exe, made by scripts/package-windows
+; with Debian's makensis from the cross-built program. UTF-8 text (makensis
+; -INPUTCHARSET UTF8).
+;
+;   makensis -INPUTCHARSET UTF8 -DPROGRAM_FOLDER=<folder with lanque-portal.exe>
+;            -DOUTPUT=<installer file> -DVERSION=1.0.0 installer.nsi
+;
+; A per-machine install into a folder of its own under Program Files, with a
+; Start-menu entry and an uninstaller in Add/Remove Programs. Simplified
+; Chinese like the program; English for systems in English.
+
+Unicode true
+; The program is 64-bit, and so is the installer: it runs where the program does.
+Target amd64-unicode
+ManifestDPIAware true
+SetCompressor /SOLID lzma
+RequestExecutionLevel admin
+
+!ifndef PROGRAM_FOLDER
+  !error "PROGRAM_FOLDER: the folder holding the cross-built lanque-portal.exe"
+!endif
+!ifndef OUTPUT
+  !define OUTPUT "lanque-portal-setup.exe"
+!endif
+!ifndef VERSION
+  !define VERSION "1.0.0"
+!endif
+
+!define PRODUCT "岚鹊淘宝互刷软件"
+!define PUBLISHER "Lanque Portal developers"
+!define PROGRAM "lanque-portal.exe"
+; The desktop shortcut the program writes at every start targets this file.
+!define LAUNCHER "岚鹊软件启动.exe"
+!define UNINSTALLER "uninstall.exe"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\LanquePortal"
+; Per user: the program asks the browser control for its newest document mode.
+!define EMULATION_KEY "Software\Microsoft\Internet Explorer\Main\FeatureControl\FEATURE_BROWSER_EMULATION"
+
+Name "${PRODUCT}"
+OutFile "${OUTPUT}"
+InstallDir "$PROGRAMFILES64\${PRODUCT}"
+InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
+BrandingText "${PRODUCT} ${VERSION}"
+
+!include "MUI2.nsh"
+
+!define MUI_ICON "..\..\src\resources\data\program.ico"
+!define MUI_UNICON "..\..\src\resources\data\program.ico"
+!define MUI_ABORTWARNING
+!define MUI_FINISHPAGE_RUN "$INSTDIR\${LAUNCHER}"
+
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+
+; The first language is the one a system of neither language gets.
+!insertmacro MUI_LANGUAGE "SimpChinese"
+!insertmacro MUI_LANGUAGE "English"
+
+LangString UninstallName ${LANG_SIMPCHINESE} "卸载 ${PRODUCT}"
+LangString UninstallName ${LANG_ENGLISH} "Uninstall ${PRODUCT}"
+
+VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "FileDescription" "${PRODUCT} 安装程序"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "LegalCopyright" "${PUBLISHER}"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "FileVersion" "${VERSION}"
+
+Section
+  SetShellVarContext all
+  SetRegView 64
+  SetOutPath "$INSTDIR"
+  File "${PROGRAM_FOLDER}\${PROGRAM}"
+  ; The build puts the launcher, a copy of the program, beside it.
+  File "${PROGRAM_FOLDER}\${LAUNCHER}"
+  WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+
+  ; The Start-menu entry starts the program the way the desktop shortcut does.
+  CreateDirectory "$SMPROGRAMS\${PRODUCT}"
+  CreateShortcut "$SMPROGRAMS\${PRODUCT}\${PRODUCT}.lnk" "$INSTDIR\${LAUNCHER}" "" "$INSTDIR\${PROGRAM}" 0
+  CreateShortcut "$SMPROGRAMS\${PRODUCT}\$(UninstallName).lnk" "$INSTDIR\${UNINSTALLER}"
+
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${PROGRAM},0"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  SectionGetSize 0 $0
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
+SectionEnd
+
+Section "Uninstall"
+  SetShellVarContext all
+  SetRegView 64
+  Delete /REBOOTOK "$INSTDIR\${PROGRAM}"
+  Delete /REBOOTOK "$INSTDIR\${LAUNCHER}"
+  Delete "$INSTDIR\${UNINSTALLER}"
+  RMDir /REBOOTOK "$INSTDIR"
+  ; The program's instance lock: the folder's path with the program's name
+  ; straight after it, beside the folder.
+  Delete "$INSTDIR${PROGRAM}"
+
+  Delete "$SMPROGRAMS\${PRODUCT}\${PRODUCT}.lnk"
+  Delete "$SMPROGRAMS\${PRODUCT}\$(UninstallName).lnk"
+  RMDir "$SMPROGRAMS\${PRODUCT}"
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+
+  ; What the program wrote for the user who uninstalls it: the desktop
+  ; shortcut it writes at every start, the lock it takes where the one beside
+  ; the folder cannot be made, and its document-mode settings.
+  SetShellVarContext current
+  Delete "$DESKTOP\${PRODUCT}.lnk"
+  Delete "$LOCALAPPDATA\lanque-portal-*.lock"
+  DeleteRegValue HKCU "${EMULATION_KEY}" "${PROGRAM}"
+  DeleteRegValue HKCU "${EMULATION_KEY}" "${LAUNCHER}"
+SectionEnd

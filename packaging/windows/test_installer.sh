@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The Windows installer as a user meets it, under Wine: installed silently,
+# its files, Start-menu entry and uninstall entry checked, the installed
+# program started until its window shows, then uninstalled silently and
+# checked gone. Runs inside scripts/test-windows's session (its Wine prefix,
+# running server and display).
+#   test_installer.sh SOURCE_ROOT BUILD_DIR
+set -euo pipefail
+root=$1
+build=$2
+readonly skip=77
+
+if [[ -z ${WINEPREFIX:-} || ! -d $WINEPREFIX/drive_c ]]; then
+  echo "no Wine prefix of a test session: run through scripts/test-windows" >&2
+  exit $skip
+fi
+
+product=岚鹊淘宝互刷软件
+launcher=岚鹊软件启动.exe
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\LanquePortal'
+folder_windows="C:\\Program Files\\$product"
+folder="$WINEPREFIX/drive_c/Program Files/$product"
+menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/$product"
+desktop_link="$(winepath -u "$(wine cmd /c 'echo %USERPROFILE%' 2>/dev/null | tr -d '\r')")/Desktop/$product.lnk"
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/lanque-installer.XXXXXX")
+program_pid=
+cleanup() {
+  [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok: $what"
+  else
+    echo "FAILED: $what" >&2
+    failures=$((failures + 1))
+  fi
+}
+absent() { [[ ! -e $1 ]]; }
+# A shell link names its target's file in UTF-16 (in its shell item list).
+links_to() {
+  python3 -c 'import sys; sys.exit(sys.argv[2].encode("utf-16-le") not in open(sys.argv[1], "rb").read())' "$1" "$2"
+}
+registered() { wine reg query "$uninstall_key" /v "$1" >/dev/null 2>&1; }
+unregistered() { ! wine reg query "$uninstall_key" >/dev/null 2>&1; }
+
+# Serves `condition` until it holds, up to a limit; false when it never did.
+await() {
+  local tries=$1
+  shift
+  for ((i = 0; i < tries; ++i)); do
+    "$@" && return 0
+    sleep 0.25
+  done
+  return 1
+}
+
+# The real program when the build has it; otherwise stand-ins, so the
+# installer's own work is still checked.
+program_folder=$build/src
+start_program=1
+if [[ ! -f $program_folder/lanque-portal.exe ]]; then
+  echo "SKIPPED (start of the program): $program_folder/lanque-portal.exe is not built; packing stand-ins"
+  start_program=0
+  program_folder=$scratch/program
+  mkdir -p "$program_folder"
+  echo "stand-in program" >"$program_folder/lanque-portal.exe"
+  echo "stand-in launcher" >"$program_folder/$launcher"
+fi
+
+installer=$scratch/lanque-portal-setup.exe
+"$root/scripts/package-windows" --no-build --program-folder "$program_folder" --output "$installer" >/dev/null
+
+wine "$installer" /S
+check "program installed" test -f "$folder/lanque-portal.exe"
+check "launcher installed under the name the desktop shortcut targets" test -f "$folder/$launcher"
+check "uninstaller installed" test -f "$folder/uninstall.exe"
+check "Start-menu entry" test -f "$menu/$product.lnk"
+check "Start-menu entry starts the launcher" links_to "$menu/$product.lnk" "$launcher"
+check "uninstaller registered for Add/Remove Programs" registered UninstallString
+check "quiet uninstall registered" registered QuietUninstallString
+
+if ((start_program)); then
+  # The way the Start-menu entry and the desktop shortcut start it.
+  wine "$folder_windows\\$launcher" &
+  program_pid=$!
+  window_shows() { [[ -n $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null) ]]; }
+  check "installed program shows its window" await 240 window_shows
+  check "installed program wrote its desktop shortcut" await 40 test -f "$desktop_link"
+  check "installed program took its lock beside its folder" test -f "${folder}lanque-portal.exe"
+  if [[ ! -f ${folder}lanque-portal.exe ]]; then
+    # Where it went instead: the fallback in the local application data, or nowhere.
+    find "$WINEPREFIX/drive_c" -maxdepth 6 \( -name 'lanque-portal-*.lock' -o -name '*lanque-portal.exe' \) >&2 || true
+  fi
+  kill "$program_pid"
+  wait "$program_pid" 2>/dev/null || true
+  program_pid=
+fi
+
+wine "$folder/uninstall.exe" /S
+# The uninstaller goes on from a copy of itself in the temporary folder.
+check "program folder removed" await 240 absent "$folder"
+check "Start-menu entry removed" absent "$menu"
+check "uninstall entry removed" unregistered
+check "instance lock beside the folder removed" absent "${folder}lanque-portal.exe"
+check "desktop shortcut removed" absent "$desktop_link"
+
+((failures == 0))

@@ -1,0 +1,41 @@
+#include "kit/rules.h"
+
+#include <algorithm>
+
+namespace kit {
+
+int timerPeriod(int requestedMs) {
+    if (requestedMs <= 0) return 0;
+    return std::max(requestedMs, kMinTimerPeriodMs);
+}
+
+int clampProgressValue(int value) { return std::clamp(value, 0, 32767); }
+
+double progressFraction(int minimum, int maximum, int position) {
+    if (maximum <= minimum) return 0.0;
+    const double f = static_cast<double>(position - minimum) / (maximum - minimum);
+    return std::clamp(f, 0.0, 1.0);
+}
+
+int frameDelayMs(int delayMs) { return delayMs <= 10 ? 100 : delayMs; }
+
+std::vector<MenuRecord> popupItems(const std::vector<MenuRecord>& menu, std::string_view caption) {
+    std::vector<MenuRecord> items;
+    auto it = std::find_if(menu.begin(), menu.end(),
+                           [&](const MenuRecord& r) { return r.level == 0 && r.caption == caption; });
+    if (it == menu.end()) return items;
+    for (++it; it != menu.end() && it->level > 0; ++it) {
+        if (it->level == 1 && !it->hidden) items.push_back(*it);
+    }
+    return items;
+}
+
+std::vector<MenuGroup> menuBar(const std::vector<MenuRecord>& menu) {
+    std::vector<MenuGroup> groups;
+    for (const MenuRecord& r : menu) {
+        if (r.level == 0 && !r.hidden) groups.push_back({r, popupItems(menu, r.caption)});
+    }
+    return groups;
+}
+
+}  // namespace kit

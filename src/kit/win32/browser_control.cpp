@@ -1,0 +1,255 @@
+#include "kit/win32/browser_control.h"
+
+#include <docobj.h>
+#include <ocidl.h>
+
+#include <cstdio>
+#include <string_view>
+
+#include "kit/debug_log.h"
+#include "kit/win32/browser_popup.h"
+
+namespace kit::win32 {
+
+namespace {
+
+constexpr wchar_t kHolderClass[] = L"LanqueBrowserHolder";
+// Posted to the holder after a new-window event: the events of that request
+// have all arrived by the time it is served.
+constexpr UINT kForgetPopup = WM_APP + 1;
+// OLECMDID_ZOOM's levels run from 0 (smallest) to 4; 2 is medium.
+constexpr LONG kMediumTextSize = 2;
+
+void logFailure(std::string_view what, HRESULT result) {
+    char code[16];
+    std::snprintf(code, sizeof code, "%08lx", static_cast<unsigned long>(result));
+    debugLog(G_LOG_DOMAIN, std::string("browser control: ") + std::string(what) + " failed (" + code + ")");
+}
+
+// False (and logged) when the call failed.
+bool check(std::string_view what, HRESULT result) {
+    if (SUCCEEDED(result)) return true;
+    logFailure(what, result);
+    return false;
+}
+
+// The same object through any of its interfaces.
+bool sameObject(IUnknown* a, IUnknown* b) {
+    if (!a || !b) return false;
+    ComPtr<IUnknown> first, second;
+    if (FAILED(a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(first.put()))) ||
+        FAILED(b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(second.put()))))
+        return false;
+    return first.get() == second.get();
+}
+
+}  // namespace
+
+BrowserControl::BrowserControl(HWND parent, RECT bounds, bool disabled) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW type{};
+    type.cbSize = sizeof type;
+    type.style = CS_DBLCLKS;
+    type.lpfnWndProc = holderProcedure;
+    type.hInstance = instance;
+    type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    type.lpszClassName = kHolderClass;
+    if (!RegisterClassExW(&type) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return;
+
+    holder_ = CreateWindowExW(0, kHolderClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN |
+                                                        WS_CLIPSIBLINGS,
+                              bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
+                              parent, nullptr, instance, this);
+    if (!holder_) return;
+    // Children of a disabled window get no mouse or keyboard input; the
+    // page still draws.
+    if (disabled) EnableWindow(holder_, FALSE);
+    if (!embed()) {
+        shutDown();
+        return;
+    }
+    connectEvents();
+}
+
+BrowserControl::~BrowserControl() {
+    shutDown();
+    // Its last messages clear holder_.
+    if (holder_) DestroyWindow(holder_);
+}
+
+bool BrowserControl::embed() {
+    if (!check("CoCreateInstance(CLSID_WebBrowser)",
+               CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
+                                reinterpret_cast<void**>(object_.put()))))
+        return false;
+    site_ = makeOleSite(*this);
+    if (!check("SetClientSite", object_->SetClientSite(site_.get()))) return false;
+    check("OleSetContainedObject", OleSetContainedObject(object_.get(), TRUE));
+    RECT area{};
+    GetClientRect(holder_, &area);
+    if (!check("DoVerb(OLEIVERB_INPLACEACTIVATE)",
+               object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_.get(), 0, holder_, &area)))
+        return false;
+    HRESULT result = S_OK;
+    browser_ = object_.query<IWebBrowser2>(&result);
+    if (!check("QueryInterface(IWebBrowser2)", result)) return false;
+    // On-line whatever the system's offline setting says; not silent, so
+    // the engine may show its own dialogs (script errors, certificates).
+    check("put_Offline", browser_->put_Offline(VARIANT_FALSE));
+    check("put_Silent", browser_->put_Silent(VARIANT_FALSE));
+    return true;
+}
+
+void BrowserControl::connectEvents() {
+    HRESULT result = S_OK;
+    const ComPtr<IConnectionPointContainer> points = browser_.query<IConnectionPointContainer>(&result);
+    if (!check("QueryInterface(IConnectionPointContainer)", result)) return;
+    ComPtr<IConnectionPoint> point;
+    if (!check("FindConnectionPoint(DWebBrowserEvents2)",
+               points->FindConnectionPoint(DIID_DWebBrowserEvents2, point.put())))
+        return;
+    events_ = makeBrowserEvents(*this);
+    if (!check("Advise", point->Advise(events_.get(), &cookie_))) {
+        events_->detach();
+        events_.reset();
+        return;
+    }
+    connection_ = point;
+}
+
+void BrowserControl::shutDown() {
+    if (connection_) {
+        check("Unadvise", connection_->Unadvise(cookie_));
+        connection_.reset();
+    }
+    if (events_) {
+        events_->detach();
+        events_.reset();
+    }
+    browser_.reset();
+    if (object_) {
+        HRESULT result = S_OK;
+        if (const auto placed = object_.query<IOleInPlaceObject>(&result)) check("InPlaceDeactivate", placed->InPlaceDeactivate());
+        check("Close", object_->Close(OLECLOSE_NOSAVE));
+        check("SetClientSite(null)", object_->SetClientSite(nullptr));
+        object_.reset();
+    }
+    if (site_) {
+        site_->detach();
+        site_.reset();
+    }
+}
+
+void BrowserControl::navigate(const std::wstring& address) {
+    if (!browser_) return;
+    const Bstr url(address);
+    Variant flags, targetFrame, postData, headers;
+    check("Navigate", browser_->Navigate(url.get(), flags.get(), targetFrame.get(), postData.get(), headers.get()));
+}
+
+void BrowserControl::refresh() {
+    if (browser_) check("Refresh", browser_->Refresh());
+}
+
+bool BrowserControl::translateKey(MSG& message) {
+    if (!object_ || !holder_ || message.message < WM_KEYFIRST || message.message > WM_KEYLAST) return false;
+    if (!IsWindowEnabled(holder_)) return false;
+    const HWND focus = GetFocus();
+    if (!focus || (focus != holder_ && !IsChild(holder_, focus))) return false;
+    HRESULT result = S_OK;
+    const ComPtr<IOleInPlaceActiveObject> active = object_.query<IOleInPlaceActiveObject>(&result);
+    if (!check("QueryInterface(IOleInPlaceActiveObject)", result)) return false;
+    // S_FALSE: the control did not use the key.
+    return active->TranslateAccelerator(&message) == S_OK;
+}
+
+ComPtr<IDispatch> BrowserControl::application() const {
+    if (!browser_) return {};
+    ComPtr<IDispatch> application;
+    if (!check("get_Application", browser_->get_Application(application.put()))) return {};
+    return application;
+}
+
+ComPtr<IDispatch> BrowserControl::openPopup() { return openBrowserPopup(); }
+
+void BrowserControl::forgetPopupLater() {
+    if (!holder_ || !PostMessageW(holder_, kForgetPopup, 0, 0)) {
+        if (events_) events_->forgetPopup();
+    }
+}
+
+void BrowserControl::documentComplete(IDispatch* browser) {
+    if (zoomed_ || !browser_ || !sameObject(browser, browser_.get())) return;
+    // The text size belongs to a document, so it is set once there is one;
+    // the control keeps it for the pages after.
+    Variant level(kMediumTextSize);
+    zoomed_ = check("ExecWB(OLECMDID_ZOOM)",
+                    browser_->ExecWB(OLECMDID_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, level.get(), nullptr));
+}
+
+bool BrowserControl::closeRequested() {
+    const HWND frame = popupFrame();
+    if (frame) closeBrowserPopup(frame);
+    return frame != nullptr;
+}
+
+void BrowserControl::titleChanged(const std::wstring& title) {
+    if (const HWND frame = popupFrame()) setBrowserPopupTitle(frame, title);
+}
+
+void BrowserControl::geometryRequested(Geometry which, long value) {
+    if (const HWND frame = popupFrame()) placeBrowserPopup(frame, which, value);
+}
+
+HWND BrowserControl::popupFrame() const {
+    const HWND root = holder_ ? GetAncestor(holder_, GA_ROOT) : nullptr;
+    wchar_t name[64] = {};
+    if (!root || !GetClassNameW(root, name, static_cast<int>(std::size(name)))) return nullptr;
+    return std::wstring_view(name) == kBrowserPopupClass ? root : nullptr;
+}
+
+void BrowserControl::resize(int width, int height) {
+    HRESULT result = S_OK;
+    if (!object_) return;
+    const ComPtr<IOleInPlaceObject> placed = object_.query<IOleInPlaceObject>(&result);
+    if (!check("QueryInterface(IOleInPlaceObject)", result)) return;
+    const RECT area{0, 0, width, height};
+    check("SetObjectRects", placed->SetObjectRects(&area, &area));
+}
+
+void BrowserControl::focusControl() {
+    if (!object_ || !holder_) return;
+    RECT area{};
+    GetClientRect(holder_, &area);
+    check("DoVerb(OLEIVERB_UIACTIVATE)", object_->DoVerb(OLEIVERB_UIACTIVATE, nullptr, site_.get(), 0, holder_, &area));
+}
+
+LRESULT CALLBACK BrowserControl::holderProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<BrowserControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+        case WM_SIZE: self->resize(LOWORD(lParam), HIWORD(lParam)); return 0;
+        case WM_SETFOCUS: self->focusControl(); return 0;
+        case kForgetPopup:
+            if (self->events_) self->events_->forgetPopup();
+            return 0;
+        case WM_DESTROY:
+            // The parent is going first: take the control out while its
+            // windows still exist.
+            self->shutDown();
+            break;
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            self->holder_ = nullptr;
+            break;
+        default: break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace kit::win32

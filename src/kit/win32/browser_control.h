@@ -1,0 +1,64 @@
+// One hosted web browser control and the child window holding it: what
+// BrowserHost and the windows pages open for themselves are built on.
+#pragma once
+
+#include <windows.h>
+#include <exdisp.h>
+#include <oleidl.h>
+
+#include <string>
+
+#include "kit/win32/com_owners.h"
+#include "kit/win32/ole_site.h"
+
+namespace kit::win32 {
+
+class BrowserControl final : public SiteHost {
+public:
+    // The holder is made even when the control cannot be (it then shows
+    // the window colour); a parent that is no window gives neither.
+    BrowserControl(HWND parent, RECT bounds, bool disabled);
+    ~BrowserControl();
+    BrowserControl(const BrowserControl&) = delete;
+    BrowserControl& operator=(const BrowserControl&) = delete;
+
+    bool ok() const { return static_cast<bool>(browser_); }
+    HWND window() const { return holder_; }
+    void navigate(const std::wstring& address);
+    void refresh();
+    bool translateKey(MSG& message);
+    // The control's automation object, as a new-window event hands it back.
+    ComPtr<IDispatch> application() const;
+
+    // SiteHost
+    HWND holder() const override { return holder_; }
+    ComPtr<IDispatch> openPopup() override;
+    void forgetPopupLater() override;
+    void documentComplete(IDispatch* browser) override;
+    bool closeRequested() override;
+    void titleChanged(const std::wstring& title) override;
+    void geometryRequested(Geometry which, long value) override;
+
+private:
+    static LRESULT CALLBACK holderProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    bool embed();
+    void connectEvents();
+    void resize(int width, int height);
+    void focusControl();
+    // Takes the control out of the holder and lets go of it; idempotent.
+    void shutDown();
+    // The top-level window of ours this control fills, when it is a page's
+    // own window; null inside a layout.
+    HWND popupFrame() const;
+
+    HWND holder_ = nullptr;  // destroyed with this object, unless its parent went first
+    ComPtr<OleSite> site_;
+    ComPtr<BrowserEvents> events_;
+    ComPtr<IOleObject> object_;
+    ComPtr<IWebBrowser2> browser_;
+    ComPtr<IConnectionPoint> connection_;
+    DWORD cookie_ = 0;
+    bool zoomed_ = false;  // text size set on a document of the control's
+};
+
+}  // namespace kit::win32

@@ -1,0 +1,26 @@
+// The top-level windows of ours that pages open for themselves
+// (window.open, target="_blank"): each holds one browser control of its own
+// and goes when closed; the user's browser is never asked.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "kit/win32/com_owners.h"
+#include "kit/win32/ole_site.h"
+
+namespace kit::win32 {
+
+inline constexpr wchar_t kBrowserPopupClass[] = L"LanqueBrowserPopup";
+
+// A new window, shown, with a browser that has not navigated yet; its
+// automation object, or empty when no window or control can be made.
+ComPtr<IDispatch> openBrowserPopup();
+
+// Carries out what a page asks of its own window (`frame`, one of the above).
+void closeBrowserPopup(HWND frame);
+void setBrowserPopupTitle(HWND frame, const std::wstring& title);
+void placeBrowserPopup(HWND frame, SiteHost::Geometry which, long value);
+
+}  // namespace kit::win32

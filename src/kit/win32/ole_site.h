@@ -1,0 +1,134 @@
+// The container side of one hosted browser control: the OLE site it is
+// placed in (client site, in-place site and frame) and the sink for its
+// DWebBrowserEvents2. Both are COM objects the control holds references to,
+// so they may outlive the host; the host detaches them when it goes, after
+// which they answer without calling back.
+#pragma once
+
+#include <windows.h>
+#include <exdisp.h>
+#include <oleidl.h>
+
+#include <memory>
+#include <string>
+
+#include "kit/win32/com_owners.h"
+
+namespace kit::win32 {
+
+// What the site and the sink ask of the host.
+class SiteHost {
+public:
+    virtual HWND holder() const = 0;
+    // A new, not yet navigated browser in a top-level window of ours, as the
+    // IDispatch a new-window event hands back; empty when none can be made.
+    virtual ComPtr<IDispatch> openPopup() = 0;
+    // After the sink handed out a popup: forget it once the queue is next
+    // served (see BrowserEvents::forgetPopup).
+    virtual void forgetPopupLater() = 0;
+    // A document finished loading in `browser`: the control itself, or one
+    // of the frames of its page.
+    virtual void documentComplete(IDispatch* browser) = 0;
+    // The page asked to close its window; true when the host closes it.
+    virtual bool closeRequested() = 0;
+    virtual void titleChanged(const std::wstring& title) = 0;
+    // The page asked to move or size its window (popups only act on it).
+    enum class Geometry { Left, Top, Width, Height };
+    virtual void geometryRequested(Geometry which, long value) = 0;
+
+protected:
+    ~SiteHost() = default;
+};
+
+class OleSite final : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame {
+public:
+    explicit OleSite(SiteHost& host) : host_(&host) {}
+    OleSite(const OleSite&) = delete;
+    OleSite& operator=(const OleSite&) = delete;
+    void detach() { host_ = nullptr; }
+
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+    // IOleClientSite
+    HRESULT STDMETHODCALLTYPE SaveObject() override;
+    HRESULT STDMETHODCALLTYPE GetMoniker(DWORD assign, DWORD which, IMoniker** moniker) override;
+    HRESULT STDMETHODCALLTYPE GetContainer(IOleContainer** container) override;
+    HRESULT STDMETHODCALLTYPE ShowObject() override;
+    HRESULT STDMETHODCALLTYPE OnShowWindow(BOOL show) override;
+    HRESULT STDMETHODCALLTYPE RequestNewObjectLayout() override;
+    // IOleWindow (for both the in-place site and the frame)
+    HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override;
+    HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL enter) override;
+    // IOleInPlaceSite
+    HRESULT STDMETHODCALLTYPE CanInPlaceActivate() override;
+    HRESULT STDMETHODCALLTYPE OnInPlaceActivate() override;
+    HRESULT STDMETHODCALLTYPE OnUIActivate() override;
+    HRESULT STDMETHODCALLTYPE GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document,
+                                               LPRECT position, LPRECT clip, LPOLEINPLACEFRAMEINFO info) override;
+    HRESULT STDMETHODCALLTYPE Scroll(SIZE extent) override;
+    HRESULT STDMETHODCALLTYPE OnUIDeactivate(BOOL undoable) override;
+    HRESULT STDMETHODCALLTYPE OnInPlaceDeactivate() override;
+    HRESULT STDMETHODCALLTYPE DiscardUndoState() override;
+    HRESULT STDMETHODCALLTYPE DeactivateAndUndo() override;
+    HRESULT STDMETHODCALLTYPE OnPosRectChange(LPCRECT position) override;
+    // IOleInPlaceUIWindow
+    HRESULT STDMETHODCALLTYPE GetBorder(LPRECT border) override;
+    HRESULT STDMETHODCALLTYPE RequestBorderSpace(LPCBORDERWIDTHS widths) override;
+    HRESULT STDMETHODCALLTYPE SetBorderSpace(LPCBORDERWIDTHS widths) override;
+    HRESULT STDMETHODCALLTYPE SetActiveObject(IOleInPlaceActiveObject* object, LPCOLESTR name) override;
+    // IOleInPlaceFrame
+    HRESULT STDMETHODCALLTYPE InsertMenus(HMENU shared, LPOLEMENUGROUPWIDTHS widths) override;
+    HRESULT STDMETHODCALLTYPE SetMenu(HMENU shared, HOLEMENU descriptor, HWND activeObject) override;
+    HRESULT STDMETHODCALLTYPE RemoveMenus(HMENU shared) override;
+    HRESULT STDMETHODCALLTYPE SetStatusText(LPCOLESTR text) override;
+    HRESULT STDMETHODCALLTYPE EnableModeless(BOOL enable) override;
+    HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG message, WORD id) override;
+
+private:
+    friend struct std::default_delete<OleSite>;  // the last Release frees it
+    ~OleSite() = default;
+    ULONG references_ = 1;
+    SiteHost* host_;
+};
+
+class BrowserEvents final : public IDispatch {
+public:
+    explicit BrowserEvents(SiteHost& host) : host_(&host) {}
+    BrowserEvents(const BrowserEvents&) = delete;
+    BrowserEvents& operator=(const BrowserEvents&) = delete;
+    void detach() {
+        host_ = nullptr;
+        pendingPopup_.reset();
+    }
+    // One request for a new window may raise both NewWindow2 and NewWindow3;
+    // both get the popup the first one made until this is called.
+    void forgetPopup() { pendingPopup_.reset(); }
+
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+    // IDispatch: only Invoke is served; the control needs no type information.
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override;
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
+                                            DISPID* ids) override;
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* parameters,
+                                     VARIANT* result, EXCEPINFO* exception, UINT* badArgument) override;
+
+private:
+    friend struct std::default_delete<BrowserEvents>;
+    ~BrowserEvents() = default;
+    void newWindow(VARIANT& popupOut, VARIANT& cancelOut);
+    ULONG references_ = 1;
+    SiteHost* host_;
+    ComPtr<IDispatch> pendingPopup_;
+};
+
+// A new OleSite / BrowserEvents with its one reference owned by the result.
+ComPtr<OleSite> makeOleSite(SiteHost& host);
+ComPtr<BrowserEvents> makeBrowserEvents(SiteHost& host);
+
+}  // namespace kit::win32

@@ -1,0 +1,135 @@
+#include "kit/win32/rules.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "kit/text.h"
+#include "kit/wide_win32.h"
+
+namespace kit::win32 {
+
+WindowStyle windowStyle(Border border, std::string_view title, bool controlBox, bool minimiseBox,
+                        bool maximiseBox) {
+    struct Frame {
+        DWORD style;
+        DWORD exStyle;
+    };
+    // Sizable frames are thick frames, fixed ones dialog frames; tool
+    // windows have the short caption, styles 5 and 6 a sunken client edge.
+    static constexpr Frame frames[] = {
+        {0, 0},                                  // 0 none
+        {WS_THICKFRAME, 0},                      // 1 sizable
+        {WS_DLGFRAME, 0},                        // 2 fixed thin dialog frame
+        {WS_THICKFRAME, WS_EX_TOOLWINDOW},       // 3 sizable tool window
+        {WS_DLGFRAME, WS_EX_TOOLWINDOW},         // 4 fixed tool window
+        {WS_THICKFRAME, WS_EX_CLIENTEDGE},       // 5 sizable, sunken client edge
+        {WS_DLGFRAME, WS_EX_CLIENTEDGE},         // 6 fixed, sunken client edge
+    };
+    const auto index = static_cast<std::size_t>(border);
+    const Frame frame = index < std::size(frames) ? frames[index] : frames[0];
+    WindowStyle s{.style = WS_POPUP | WS_CLIPCHILDREN | frame.style, .exStyle = frame.exStyle};
+    if (frame.style != 0 && (!title.empty() || controlBox)) {
+        s.style |= WS_CAPTION;
+        if (controlBox) s.style |= WS_SYSMENU;
+        if (minimiseBox) s.style |= WS_MINIMIZEBOX;
+        if (maximiseBox) s.style |= WS_MAXIMIZEBOX;
+    }
+    return s;
+}
+
+COLORREF colourRef(Colour colour, COLORREF systemDefault) {
+    // Layout colours are 0x00BBGGRR already, as GDI has them.
+    return colour == kSystemDefault ? systemDefault : static_cast<COLORREF>(colour & 0x00FFFFFFu);
+}
+
+bool logFont(const Font& font, LOGFONTW& out) {
+    if (font.face.empty() && font.pixelHeight == 0) return false;
+    out = LOGFONTW{};
+    // Negative: the character height, not the cell's.
+    out.lfHeight = -std::abs(font.pixelHeight);
+    out.lfWeight = font.weight > 0 ? font.weight : FW_NORMAL;
+    out.lfCharSet = DEFAULT_CHARSET;
+    out.lfOutPrecision = OUT_DEFAULT_PRECIS;
+    out.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    out.lfQuality = DEFAULT_QUALITY;
+    out.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+    const std::wstring face = kit::widen(font.face);
+    face.copy(out.lfFaceName, std::min<std::size_t>(face.size(), LF_FACESIZE - 1));
+    return true;
+}
+
+UINT textFormat(HAlign hAlign, VAlign vAlign, bool wrap) {
+    UINT format = DT_NOPREFIX;
+    switch (hAlign) {
+        case HAlign::Left: format |= DT_LEFT; break;
+        case HAlign::Centre: format |= DT_CENTER; break;
+        case HAlign::Right: format |= DT_RIGHT; break;
+    }
+    if (wrap) return format | DT_WORDBREAK;
+    format |= DT_SINGLELINE;
+    switch (vAlign) {
+        case VAlign::Top: format |= DT_TOP; break;
+        case VAlign::Centre: format |= DT_VCENTER; break;
+        case VAlign::Bottom: format |= DT_BOTTOM; break;
+    }
+    return format;
+}
+
+int wrappedTextTop(VAlign vAlign, int top, int bottom, int textHeight) {
+    switch (vAlign) {
+        case VAlign::Centre: return top + (bottom - top - textHeight) / 2;
+        case VAlign::Bottom: return bottom - textHeight;
+        case VAlign::Top: break;
+    }
+    return top;
+}
+
+TrayEvent trayEventFor(UINT mouseMessage) {
+    switch (mouseMessage) {
+        case WM_LBUTTONUP: return TrayEvent::LeftRelease;
+        case WM_LBUTTONDBLCLK: return TrayEvent::LeftDoubleClick;
+        case WM_RBUTTONUP:
+        case WM_CONTEXTMENU: return TrayEvent::RightRelease;
+        default: return TrayEvent::None;
+    }
+}
+
+int keyMask(WPARAM mouseKeys, bool altDown) {
+    int keys = 0;
+    if (mouseKeys & MK_CONTROL) keys |= kCtrl;
+    if (mouseKeys & MK_SHIFT) keys |= kShift;
+    if (altDown) keys |= kAlt;
+    return keys;
+}
+
+POINT centredOrigin(SIZE screen, SIZE window) {
+    return {(screen.cx - window.cx) / 2, (screen.cy - window.cy) / 2};
+}
+
+bool beyondDragThreshold(POINT press, POINT now, SIZE threshold) {
+    return std::abs(now.x - press.x) > threshold.cx || std::abs(now.y - press.y) > threshold.cy;
+}
+
+POINT trayMenuCorner(POINT cursor) { return {cursor.x - 5, cursor.y - 5}; }
+
+ButtonContent buttonContent(SIZE button, SIZE picture, bool hasCaption, bool pressed, bool flat) {
+    const int w = button.cx, h = button.cy;
+    const int shift = pressed ? 1 : 0;
+    // A flat button has no edge, so its picture may reach the border.
+    const int inset = flat ? 0 : 2;
+    ButtonContent c;
+    c.clip = {inset, inset, std::max(inset, w - inset), std::max(inset, h - inset)};
+    int textLeft = 3;
+    if (picture.cx > 0 && picture.cy > 0) {
+        const int px = hasCaption ? 3 : (w - picture.cx) / 2;
+        const int py = (h - picture.cy) / 2;
+        c.picture = {px + shift, py + shift};
+        if (hasCaption) textLeft = px + picture.cx + 2;
+    }
+    c.caption = {textLeft + shift, 3 + shift, std::max(textLeft, w - 3) + shift, std::max(3, h - 3) + shift};
+    return c;
+}
+
+std::wstring wideFromCp936(std::string_view cp936) { return kit::widen(kit::cp936ToUtf8(cp936)); }
+
+}  // namespace kit::win32

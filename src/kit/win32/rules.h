@@ -1,0 +1,71 @@
+// The Win32 kit's rules that need no window: styles from the border codes,
+// colours, fonts, text placement, tray notifications, key masks, where a
+// window goes and how a button lays out its content. Kept apart so they are
+// tested without a screen.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "kit/kit.h"
+
+namespace kit::win32 {
+
+struct WindowStyle {
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    bool operator==(const WindowStyle&) const = default;
+};
+// The top-level window's styles: always a popup window (an overlapped one
+// would get a caption whatever we ask), with the frame of its border code
+// and a caption only when the frame has a title or a control box.
+WindowStyle windowStyle(Border border, std::string_view title, bool controlBox, bool minimiseBox,
+                        bool maximiseBox);
+
+// The colour as GDI takes it; the system default is the button face.
+COLORREF colourRef(Colour colour, COLORREF systemDefault);
+
+// A layout font: the height is the character height, the character set the
+// system's; empty face: false, the caller takes the default GUI font.
+bool logFont(const Font& font, LOGFONTW& out);
+
+// DrawText flags for a text aligned in its box: one line cut at the edge,
+// or wrapped at word boundaries (vertical placement is then the caller's).
+UINT textFormat(HAlign hAlign, VAlign vAlign, bool wrap);
+// Where a wrapped text of `textHeight` starts in a box from top to bottom.
+int wrappedTextTop(VAlign vAlign, int top, int bottom, int textHeight);
+
+// The tray event of a notification (the mouse message in the callback's
+// lParam); None for the presses and moves that raise nothing.
+TrayEvent trayEventFor(UINT mouseMessage);
+
+// The key mask of a mouse message: MK_ flags plus whether Alt is down.
+int keyMask(WPARAM mouseKeys, bool altDown);
+
+// Top-left corner of a window of this outer size centred on a screen of
+// that size.
+POINT centredOrigin(SIZE screen, SIZE window);
+
+// True once the pointer has left the drag rectangle around the press.
+bool beyondDragThreshold(POINT press, POINT now, SIZE threshold);
+
+// A tray menu's corner: right-aligned to the cursor, 5 pixels left of and
+// above it.
+POINT trayMenuCorner(POINT cursor);
+
+// Where a button draws its picture and its caption. Alone, the picture is
+// centred both ways; with a caption it stands at the left and the caption
+// takes the rest. Pressed, the content moves one pixel right and down.
+struct ButtonContent {
+    POINT picture{};
+    RECT caption{};
+    RECT clip{};  // a raised button's content stays inside its edge
+};
+ButtonContent buttonContent(SIZE button, SIZE picture, bool hasCaption, bool pressed, bool flat);
+
+// A CP936 text as the wide APIs take it; invalid bytes become U+FFFD.
+std::wstring wideFromCp936(std::string_view cp936);
+
+}  // namespace kit::win32

@@ -1,0 +1,27 @@
+// Drawing a control's text inside its box, and the fonts it is drawn in.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "kit/layout.h"
+#include "kit/win32/owners.h"
+
+namespace kit::win32 {
+
+// The layout's font; empty for the default GUI font (guiFont()).
+FontHandle fontFor(const Font& font);
+
+struct TextBox {
+    RECT area{};
+    HAlign hAlign = HAlign::Left;
+    VAlign vAlign = VAlign::Top;
+    // Off: one line, cut at the box's edge. On: wrapped at word boundaries.
+    bool wrap = false;
+};
+
+// Draws with no background; the font is selected for the call only.
+void drawText(HDC dc, const std::wstring& text, HFONT font, COLORREF colour, const TextBox& box);
+
+}  // namespace kit::win32

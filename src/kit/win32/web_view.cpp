@@ -1,0 +1,51 @@
+// Web view: the system web browser control filling the control's rectangle.
+// It handles the mouse and keys itself; a disabled view shows its page but
+// takes no input.
+#include "kit/address.h"
+#include "kit/debug_log.h"
+#include "kit/wide_win32.h"
+#include "kit/win32/browser_host.h"
+#include "kit/win32/control.h"
+#include "kit/win32/window.h"
+
+namespace kit::win32 {
+
+namespace {
+
+class WebView final : public Control {
+public:
+    WebView(Window& window, const ControlRecord& record) : Control(window, record) {
+        const RECT bounds{record.left, record.top, record.left + record.width, record.top + record.height};
+        host_ = std::make_unique<BrowserHost>(window.handle(), bounds, record.disabled);
+        if (!host_->ok()) {
+            debugLog(G_LOG_DOMAIN, "no web browser control for " + name());
+            host_.reset();
+            return;
+        }
+        adopt(host_->window(), Mouse::Itself);
+        if (!record.initialAddress.empty()) navigate(record.initialAddress);
+    }
+
+    void navigate(const std::string& utf8) override {
+        if (host_) host_->navigate(widen(viewAddress(utf8)));
+    }
+    void refresh() override {
+        if (host_) host_->refresh();
+    }
+    bool translateKey(MSG& message) override { return host_ && host_->translateKey(message); }
+    void shutDown() override {
+        adopt(nullptr, Mouse::Itself);
+        host_.reset();
+    }
+
+private:
+    std::unique_ptr<BrowserHost> host_;
+};
+
+}  // namespace
+
+std::unique_ptr<Control> makeWebView(Window& window, const ControlRecord& record) {
+    return std::make_unique<WebView>(window, record);
+}
+
+}  // namespace kit::win32

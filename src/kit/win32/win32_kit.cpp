@@ -1,0 +1,331 @@
+#include "kit/win32/win32_kit.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include "kit/address.h"
+#include "kit/debug_log.h"
+#include "kit/text.h"
+#include "kit/wide_win32.h"
+#include "kit/win32/browser_host.h"
+#include "kit/win32/rules.h"
+#include "kit/win32/win32_kit_impl.h"
+#include "kit/win32/window.h"
+
+namespace kit {
+
+std::unique_ptr<Kit> makeWin32Kit() {
+    auto kit = std::make_unique<win32::Win32Kit>();
+    if (!kit->ready()) return nullptr;
+    return kit;
+}
+
+}  // namespace kit
+
+namespace kit::win32 {
+
+namespace {
+
+// Every window and its taskbar button show the program icon, compiled in as
+// the icon resource DEFAULT_ICON; a program without it gets the system's.
+HICON programIcon(int size) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    if (auto icon = static_cast<HICON>(LoadImageW(instance, L"DEFAULT_ICON", IMAGE_ICON, size, size, LR_SHARED))) {
+        return icon;
+    }
+    return static_cast<HICON>(LoadImageW(nullptr, IDI_APPLICATION, IMAGE_ICON, size, size, LR_SHARED));
+}
+
+bool registerClasses() {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW window{};
+    window.cbSize = sizeof window;
+    window.lpfnWndProc = Window::windowProc;
+    window.hInstance = instance;
+    window.hIcon = programIcon(GetSystemMetrics(SM_CXICON));
+    window.hIconSm = programIcon(GetSystemMetrics(SM_CXSMICON));
+    window.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    window.lpszClassName = kWindowClass;
+    // Labels, picture boxes and transparent labels paint themselves; the
+    // invisible owner window is one of these too.
+    WNDCLASSEXW control{};
+    control.cbSize = sizeof control;
+    control.lpfnWndProc = DefWindowProcW;
+    control.hInstance = instance;
+    control.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    control.lpszClassName = kControlClass;
+    for (const WNDCLASSEXW* c : {&window, &control}) {
+        if (!RegisterClassExW(c) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Win32Kit::Win32Kit() {
+    const INITCOMMONCONTROLSEX controls{.dwSize = sizeof(INITCOMMONCONTROLSEX), .dwICC = ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&controls);
+    if (!registerClasses()) return;
+    owner_.reset(CreateWindowExW(WS_EX_TOOLWINDOW, kControlClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr));
+    taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
+    ready_ = owner_.get() != nullptr;
+    // Before the first web view.
+    enableModernBrowserMode();
+}
+
+Win32Kit::~Win32Kit() {
+    stopped_ = true;
+    auto windows = std::move(windows_);
+    for (auto& [id, window] : windows) window->tearDown();
+    windows.clear();
+    closeBrowserPopups();
+}
+
+std::shared_ptr<Window> Win32Kit::find(WindowId window) const {
+    auto it = windows_.find(window);
+    return it == windows_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Window> Win32Kit::findByHandle(HWND handle) const {
+    for (const auto& [id, window] : windows_) {
+        if (window->handle() == handle) return window;
+    }
+    return nullptr;
+}
+
+Control* Win32Kit::control(ControlRef ref) const {
+    auto window = find(ref.window);
+    Control* found = window ? window->control(ref.name) : nullptr;
+    if (!found) {
+        debugLog(G_LOG_DOMAIN, "no control " + std::string(ref.name) + " in window " + std::to_string(ref.window));
+    }
+    return found;
+}
+
+void Win32Kit::dispatch(const Event& event) {
+    if (stopped_) return;
+    auto window = find(event.window);
+    if (!window || window->building()) return;
+    // A copy: the handler may destroy what holds it.
+    const Handler handler = window->handlerFor(event.kind, event.control);
+    if (handler) handler(event);
+}
+
+WindowId Win32Kit::openWindow(const WindowLayout& layout, Bindings bindings, bool modal) {
+    if (stopped_) return 0;
+    for (const auto& [id, open] : windows_) {
+        if (open->name() == layout.window.name) {
+            open->present();
+            return id;
+        }
+    }
+    const WindowId id = nextId_++;
+    auto window = std::make_shared<Window>(*this, id, layout, std::move(bindings), modal);
+    windows_.emplace(id, window);
+    if (!window->build(layout)) {
+        windows_.erase(id);
+        window->tearDown();
+        return 0;
+    }
+    dispatch({.kind = EventKind::Created, .window = id});
+    // The created handler may have destroyed it already.
+    if (!find(id) || stopped_) return id;
+    if (modal) {
+        // Disabled before the window shows, so that it takes the activation.
+        std::vector<WindowId> disabled;
+        for (const auto& [otherId, other] : windows_) {
+            if (otherId == id || !IsWindowEnabled(other->handle())) continue;
+            EnableWindow(other->handle(), FALSE);
+            disabled.push_back(otherId);
+        }
+        window->setDisabledWindows(std::move(disabled));
+    }
+    window->showFirst();
+    if (modal) {
+        modal_.push_back(id);
+        serve([this, id] { return !find(id); });
+        std::erase(modal_, id);
+    }
+    return id;
+}
+
+void Win32Kit::serve(const std::function<bool()>& done) {
+    MSG message;
+    while (!stopped_ && !quit_ && !done()) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == -1) return;
+        if (got == 0) {
+            // Every loop ends; the outer ones see the message again.
+            quit_ = true;
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        if (preTranslate(message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+void Win32Kit::bringModalForward() {
+    // The window that takes the input now: a message box, or else the
+    // innermost modal window that is not blocked itself.
+    HWND front = GetActiveWindow();
+    for (auto it = modal_.rbegin(); it != modal_.rend() && !(front && IsWindowEnabled(front)); ++it) {
+        if (auto window = find(*it)) front = window->handle();
+    }
+    if (!front || !IsWindowEnabled(front)) return;
+    SetWindowPos(front, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(front);
+}
+
+bool Win32Kit::preTranslate(MSG& message) {
+    if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST || !message.hwnd) return false;
+    auto window = findByHandle(GetAncestor(message.hwnd, GA_ROOT));
+    // Not one of ours: perhaps a window a page opened.
+    if (!window) return translatePopupKey(message);
+    // A web view with the focus sees its keys first, Esc and Tab included.
+    if (window->translateKey(message)) return true;
+    if (message.message != WM_KEYDOWN) return false;
+    if (message.wParam == VK_TAB) {
+        // Tab and Shift+Tab go round the tab stops in stacking order.
+        const bool back = GetKeyState(VK_SHIFT) < 0;
+        const HWND focus = GetFocus();
+        const HWND from = focus && IsChild(window->handle(), focus) ? focus : nullptr;
+        if (HWND next = GetNextDlgTabItem(window->handle(), from, back)) SetFocus(next);
+        return true;
+    }
+    if (message.wParam != VK_ESCAPE || !window->escCloses()) return false;
+    // Asked to close; no window of ours refuses, so it is destroyed.
+    PostMessageW(window->handle(), WM_CLOSE, 0, 0);
+    return true;
+}
+
+void Win32Kit::destroyWindow(WindowId window) {
+    if (auto w = find(window)) w->scheduleDestroy();
+}
+
+void Win32Kit::destroyNow(WindowId id) {
+    auto it = windows_.find(id);
+    if (it == windows_.end()) return;
+    const std::shared_ptr<Window> window = it->second;
+    windows_.erase(it);
+    // Enabled before the window goes, so the activation returns to them.
+    for (WindowId disabled : window->disabledWindows()) {
+        if (auto other = find(disabled)) EnableWindow(other->handle(), TRUE);
+    }
+    window->tearDown();
+}
+
+void Win32Kit::setVisible(WindowId window, bool visible) {
+    if (auto w = find(window)) w->setVisible(visible);
+}
+
+void Win32Kit::setWindowState(WindowId window, WindowState state) {
+    if (auto w = find(window)) w->setState(state);
+}
+
+void Win32Kit::setBorder(WindowId window, Border style) {
+    if (auto w = find(window)) w->setBorder(style);
+}
+
+int Win32Kit::windowWidth(WindowId window) {
+    auto w = find(window);
+    return w ? w->width() : 0;
+}
+
+int Win32Kit::windowHeight(WindowId window) {
+    auto w = find(window);
+    return w ? w->height() : 0;
+}
+
+void Win32Kit::applyRoundCorners(WindowId window, int cornerWidth, int cornerHeight) {
+    if (auto w = find(window)) w->applyRoundCorners(cornerWidth, cornerHeight);
+}
+
+void Win32Kit::setTimerPeriod(ControlRef timer, int milliseconds) {
+    if (Control* c = control(timer)) c->setTimerPeriod(milliseconds);
+}
+
+int Win32Kit::progressPosition(ControlRef bar) {
+    Control* c = control(bar);
+    return c ? c->progressPosition() : 0;
+}
+
+void Win32Kit::setProgressPosition(ControlRef bar, int position) {
+    if (Control* c = control(bar)) c->setProgressPosition(position);
+}
+
+int Win32Kit::progressMaximum(ControlRef bar) {
+    Control* c = control(bar);
+    return c ? c->progressMaximum() : 0;
+}
+
+void Win32Kit::setPicture(ControlRef pictureBox, const Bytes& bytes) {
+    if (Control* c = control(pictureBox)) c->setPicture(bytes);
+}
+
+void Win32Kit::setText(ControlRef label, const Text& text) {
+    if (Control* c = control(label)) c->setText(wideFromCp936(text));
+}
+
+void Win32Kit::navigate(ControlRef webView, const Text& address) {
+    if (Control* c = control(webView)) c->navigate(cp936ToUtf8(address));
+}
+
+void Win32Kit::refresh(ControlRef webView) {
+    if (Control* c = control(webView)) c->refresh();
+}
+
+void Win32Kit::openInBrowser(const Text& address) {
+    const std::string web = webAddress(cp936ToUtf8(address));
+    if (web.empty()) return;
+    // The user's program for web addresses opens it; its answer is ignored.
+    ShellExecuteW(nullptr, L"open", widen(web).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void Win32Kit::showMessage(const Text& text, const Text& title) {
+    if (stopped_) return;
+    MessageBoxW(nullptr, wideFromCp936(text).c_str(), wideFromCp936(title).c_str(),
+                MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
+}
+
+void Win32Kit::setTrayIcon(WindowId window, const Bytes& iconFile) {
+    if (stopped_) return;
+    if (auto w = find(window)) w->setTrayIcon(iconFile);
+}
+
+void Win32Kit::removeTrayIcon(WindowId window) {
+    if (auto w = find(window)) w->removeTrayIcon();
+}
+
+void Win32Kit::popupTrayMenu(WindowId window, std::string_view menuItem) {
+    if (stopped_) return;
+    if (auto w = find(window)) w->popupMenu(menuItem);
+}
+
+bool Win32Kit::trayAvailable() {
+    // The taskbar's window holds the notification area.
+    return FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr;
+}
+
+void Win32Kit::run() {
+    if (stopped_ || windows_.empty()) return;
+    serve([this] { return windows_.empty(); });
+}
+
+void Win32Kit::stop() {
+    if (stopped_) return;
+    stopped_ = true;
+    for (auto& [id, window] : windows_) {
+        window->removeTrayIcon();
+        window->shutDown();
+    }
+    // The web views are gone; the pages' own windows go too, before OLE.
+    closeBrowserPopups();
+    // Wakes the loop that waits for a message, so that it sees the stop.
+    PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
+}
+
+}  // namespace kit::win32

@@ -1,0 +1,56 @@
+// lanque-portal.exe: the process start-up on Windows.
+#include <windows.h>
+#include <ole2.h>
+
+#include <cstdlib>
+
+#include "kit/wide_win32.h"
+#include "kit/win32/win32_kit.h"
+#include "program/allocation_failure.h"
+#include "program/app.h"
+#include "program/desktop_shortcut.h"
+#include "program/fatal.h"
+#include "program/program_paths.h"
+#include "settings/download.h"
+#include "shell/start.h"
+
+namespace {
+
+bool sameFileName(const std::string& a, const std::string& b) {
+    const std::wstring wa = kit::widen(a), wb = kit::widen(b);
+    return CompareStringOrdinal(wa.c_str(), static_cast<int>(wa.size()), wb.c_str(), static_cast<int>(wb.size()),
+                                TRUE) == CSTR_EQUAL;
+}
+
+// The launcher beside the program is a copy of it. Started under that name
+// the program takes its own name, so both lock the same file and only one
+// copy runs whichever name started it.
+void treatLauncherAsProgram(program::ProgramPaths& paths) {
+    const std::string started = paths.folder + program::kFolderSeparator + paths.fileName;
+    if (sameFileName(started, program::launcherPath(paths.folder))) paths.fileName = LANQUE_PROGRAM_FILE_NAME;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    program::watchAllocations(nullptr);
+    program::ProgramPaths paths = program::currentProgramPaths();
+    treatLauncherAsProgram(paths);
+    if (!paths.folder.empty()) SetCurrentDirectoryW(kit::widen(paths.folder + program::kFolderSeparator).c_str());
+
+    // OLE for the user-interface thread: the web views and the shortcut
+    // writer need it. Released at the process's orderly end, after the kit
+    // has let go of its web views.
+    if (FAILED(OleInitialize(nullptr))) program::fatalError(nullptr, std::nullopt, "无法初始化 OLE");
+    std::atexit([] { OleUninitialize(); });
+
+    std::unique_ptr<kit::Kit> kit = kit::makeWin32Kit();
+    if (!kit) program::fatalError(nullptr, std::nullopt, "无法初始化窗口");
+    program::watchAllocations(kit.get());
+
+    program::App app(*kit,
+                     program::Services{.download = settings::downloadBytes,
+                                       .exitProcess = [](int code) { std::exit(code); }},
+                     std::move(paths));
+    shell::startProgram(app);
+}

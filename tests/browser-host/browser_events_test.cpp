@@ -1,0 +1,209 @@
+// The control's events as it raises them (arguments last first, out values
+// by reference), against a host that records what it is asked. Wine's
+// control raises none of these without an engine, so they are raised here.
+#include <windows.h>
+#include <exdispid.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kit/wide_win32.h"
+#include "kit/win32/ole_site.h"
+
+namespace {
+
+using kit::win32::BrowserEvents;
+using kit::win32::ComPtr;
+using kit::win32::SiteHost;
+
+class RecordingHost final : public SiteHost {
+public:
+    HWND holder() const override { return nullptr; }
+    ComPtr<IDispatch> openPopup() override {
+        log.push_back("open popup");
+        if (!givesPopups) return {};
+        // Any automation object serves as the new window's.
+        const auto popup = kit::win32::makeBrowserEvents(*this);
+        popups.push_back(ComPtr<IDispatch>::retain(popup.get()));
+        return popups.back();
+    }
+    void forgetPopupLater() override { log.push_back("forget later"); }
+    void documentComplete(IDispatch* browser) override {
+        log.push_back(browser == completed ? "document complete" : "document complete elsewhere");
+    }
+    bool closeRequested() override {
+        log.push_back("close requested");
+        return true;
+    }
+    void titleChanged(const std::wstring& title) override { log.push_back("title " + kit::narrow(title)); }
+    void geometryRequested(Geometry which, long value) override {
+        static constexpr const char* kNames[] = {"left", "top", "width", "height"};
+        log.push_back(std::string(kNames[static_cast<int>(which)]) + " " + std::to_string(value));
+    }
+
+    bool givesPopups = true;
+    std::vector<std::string> log;
+    std::vector<ComPtr<IDispatch>> popups;
+    IDispatch* const completed = reinterpret_cast<IDispatch*>(&log);  // only compared
+};
+
+// One event raised as the control raises it: `arguments` in the event's
+// order, handed over last first.
+void raise(IDispatch& sink, DISPID id, std::vector<VARIANT> arguments) {
+    std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
+    DISPPARAMS parameters{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+    ASSERT_HRESULT_SUCCEEDED(sink.Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters, nullptr,
+                                         nullptr, nullptr));
+}
+
+VARIANT byReference(IDispatch** value) {
+    VARIANT v{};
+    V_VT(&v) = VT_DISPATCH | VT_BYREF;
+    V_DISPATCHREF(&v) = value;
+    return v;
+}
+VARIANT byReference(VARIANT_BOOL* value) {
+    VARIANT v{};
+    V_VT(&v) = VT_BOOL | VT_BYREF;
+    V_BOOLREF(&v) = value;
+    return v;
+}
+VARIANT number(long value) {
+    VARIANT v{};
+    V_VT(&v) = VT_I4;
+    V_I4(&v) = value;
+    return v;
+}
+VARIANT flag(bool value) {
+    VARIANT v{};
+    V_VT(&v) = VT_BOOL;
+    V_BOOL(&v) = value ? VARIANT_TRUE : VARIANT_FALSE;
+    return v;
+}
+VARIANT object(IDispatch* value) {
+    VARIANT v{};
+    V_VT(&v) = VT_DISPATCH;
+    V_DISPATCH(&v) = value;
+    return v;
+}
+// The strings stay with the caller (the control frees its own).
+VARIANT text(const kit::win32::Bstr& value) {
+    VARIANT v{};
+    V_VT(&v) = VT_BSTR;
+    V_BSTR(&v) = value.get();
+    return v;
+}
+
+// What one new-window event handed back.
+struct NewWindowAnswer {
+    IDispatch* popup = nullptr;  // a reference of ours
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    ~NewWindowAnswer() {
+        if (popup) popup->Release();
+    }
+};
+
+void raiseNewWindow(IDispatch& sink, DISPID id, NewWindowAnswer& answer) {
+    static const kit::win32::Bstr kUrl(L"http://127.0.0.1/new.html"), kContext(L"http://127.0.0.1/");
+    if (id == DISPID_NEWWINDOW2) {
+        raise(sink, id, {byReference(&answer.popup), byReference(&answer.cancel)});
+    } else {
+        raise(sink, id, {byReference(&answer.popup), byReference(&answer.cancel), number(0), text(kContext), text(kUrl)});
+    }
+}
+
+struct NewWindowCase {
+    const char* name;
+    std::vector<DISPID> events;  // 0: the queue is served between them
+    bool givesPopups;
+    std::vector<std::string> log;
+    std::size_t windows;  // distinct popups handed out
+};
+
+class NewWindowTest : public ::testing::TestWithParam<NewWindowCase> {};
+
+TEST_P(NewWindowTest, EachRequestGetsOneWindowOfOurs) {
+    const NewWindowCase& c = GetParam();
+    RecordingHost host;
+    host.givesPopups = c.givesPopups;
+    const auto events = kit::win32::makeBrowserEvents(host);
+    std::vector<NewWindowAnswer> answers(c.events.size());
+    for (std::size_t i = 0; i < c.events.size(); ++i) {
+        if (c.events[i] == 0) {
+            events->forgetPopup();
+        } else {
+            raiseNewWindow(*events.get(), c.events[i], answers[i]);
+        }
+    }
+    EXPECT_EQ(host.log, c.log);
+    std::vector<IDispatch*> handedOut;
+    for (std::size_t i = 0; i < c.events.size(); ++i) {
+        if (c.events[i] == 0) continue;
+        // Granted with a window of ours, or refused: never left to the
+        // control, which would open a browser window of its own.
+        EXPECT_EQ(answers[i].cancel == VARIANT_TRUE, !c.givesPopups) << "event " << i;
+        EXPECT_EQ(answers[i].popup != nullptr, c.givesPopups) << "event " << i;
+        if (answers[i].popup && std::find(handedOut.begin(), handedOut.end(), answers[i].popup) == handedOut.end())
+            handedOut.push_back(answers[i].popup);
+    }
+    EXPECT_EQ(handedOut.size(), c.windows);
+    for (IDispatch* popup : handedOut) {
+        EXPECT_NE(std::find_if(host.popups.begin(), host.popups.end(),
+                               [popup](const auto& made) { return made.get() == popup; }),
+                  host.popups.end());
+    }
+    events->detach();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, NewWindowTest,
+    ::testing::Values(
+        NewWindowCase{"newer_event_first", {DISPID_NEWWINDOW3, DISPID_NEWWINDOW2}, true, {"open popup", "forget later"}, 1},
+        NewWindowCase{"older_event_first", {DISPID_NEWWINDOW2, DISPID_NEWWINDOW3}, true, {"open popup", "forget later"}, 1},
+        NewWindowCase{"only_the_older_event", {DISPID_NEWWINDOW2}, true, {"open popup", "forget later"}, 1},
+        NewWindowCase{"two_requests",
+                      {DISPID_NEWWINDOW3, DISPID_NEWWINDOW2, 0, DISPID_NEWWINDOW3},
+                      true,
+                      {"open popup", "forget later", "open popup", "forget later"},
+                      2},
+        NewWindowCase{"no_window_can_be_made", {DISPID_NEWWINDOW3, DISPID_NEWWINDOW2}, false, {"open popup", "open popup"}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BrowserEventsTest, PageRequestsReachTheHost) {
+    RecordingHost host;
+    const auto events = kit::win32::makeBrowserEvents(host);
+    const kit::win32::Bstr title(L"标题 title"), address(L"http://127.0.0.1/");
+    VARIANT url{};
+    V_VT(&url) = VT_BSTR;
+    V_BSTR(&url) = address.get();
+    VARIANT urlReference{};
+    V_VT(&urlReference) = VT_VARIANT | VT_BYREF;
+    V_VARIANTREF(&urlReference) = &url;
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+
+    raise(*events.get(), DISPID_DOCUMENTCOMPLETE, {object(host.completed), urlReference});
+    raise(*events.get(), DISPID_TITLECHANGE, {text(title)});
+    raise(*events.get(), DISPID_WINDOWSETLEFT, {number(10)});
+    raise(*events.get(), DISPID_WINDOWSETTOP, {number(20)});
+    raise(*events.get(), DISPID_WINDOWSETWIDTH, {number(400)});
+    raise(*events.get(), DISPID_WINDOWSETHEIGHT, {number(300)});
+    raise(*events.get(), DISPID_WINDOWCLOSING, {flag(false), byReference(&cancel)});
+    // Events nobody asked for, and ones with arguments of the wrong kind, are ignored.
+    raise(*events.get(), DISPID_STATUSTEXTCHANGE, {text(title)});
+    raise(*events.get(), DISPID_TITLECHANGE, {number(1)});
+    raise(*events.get(), DISPID_NEWWINDOW2, {number(1), number(2)});
+
+    EXPECT_EQ(host.log, (std::vector<std::string>{"document complete", "title 标题 title", "left 10", "top 20",
+                                                  "width 400", "height 300", "close requested"}));
+    // The control closes nothing itself: the host has done what it does.
+    EXPECT_EQ(cancel, VARIANT_TRUE);
+
+    // Once its host has gone the sink still answers, and calls nobody.
+    events->detach();
+    raise(*events.get(), DISPID_TITLECHANGE, {text(title)});
+    EXPECT_EQ(host.log.size(), 7u);
+}
+
+}  // namespace

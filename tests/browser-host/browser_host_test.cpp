@@ -1,0 +1,338 @@
+// The browser control hosted in a plain window, driven as the kit drives it.
+// Wine's control has no engine to draw a page, so what a test can see is the
+// requests that reach the loopback server.
+#include <windows.h>
+#include <exdisp.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "kit/wide_win32.h"
+#include "kit/win32/browser_host.h"
+#include "kit/win32/browser_popup.h"
+#include "test_server.h"
+
+namespace {
+
+using kit::win32::BrowserHost;
+using lanque::test::TestServer;
+using namespace std::chrono_literals;
+
+constexpr wchar_t kTestWindowClass[] = L"LanqueBrowserHostTest";
+constexpr RECT kViewBounds{8, 8, 408, 308};
+// A limit for waits on the control, which works on the thread's messages;
+// never reached when things work.
+constexpr auto kPatience = 30s;
+
+// Serves the thread's messages until `done` holds; false when it never did.
+bool serveUntil(const std::function<bool()>& done) {
+    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    return true;
+}
+
+// Serves what is already queued, and what that queues in turn.
+void serveQueued() {
+    for (int round = 0; round < 20; ++round) {
+        MSG message;
+        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) return;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+// A plain top-level window, the parent a layout window would be.
+class TestWindow {
+public:
+    TestWindow() {
+        WNDCLASSEXW type{};
+        type.cbSize = sizeof type;
+        type.lpfnWndProc = DefWindowProcW;
+        type.hInstance = GetModuleHandleW(nullptr);
+        type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        type.lpszClassName = kTestWindowClass;
+        RegisterClassExW(&type);
+        window_ = CreateWindowExW(0, kTestWindowClass, L"browser host test", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                                  40, 40, 440, 360, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        ShowWindow(window_, SW_SHOWNORMAL);
+    }
+    ~TestWindow() {
+        if (window_) DestroyWindow(window_);
+    }
+    TestWindow(const TestWindow&) = delete;
+    TestWindow& operator=(const TestWindow&) = delete;
+    HWND get() const { return window_; }
+
+private:
+    HWND window_ = nullptr;
+};
+
+class BrowserHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(window.get(), nullptr);
+        server.serve("/page.html", {.body = "<html><body>page</body></html>", .contentType = "text/html"});
+        server.serve("/marker.html", {.body = "<html><body>marker</body></html>", .contentType = "text/html"});
+    }
+
+    std::wstring url(const std::string& path) const { return kit::widen(server.url(path)); }
+    std::size_t requestsFor(const std::string& path) const { return server.requestsFor(path).size(); }
+    bool awaitRequests(const std::string& path, std::size_t count) {
+        return serveUntil([&] { return requestsFor(path) >= count; });
+    }
+
+    TestServer server;
+    TestWindow window;
+};
+
+struct ViewCase {
+    const char* name;
+    bool disabled;
+};
+
+class NavigateTest : public BrowserHostTest, public ::testing::WithParamInterface<ViewCase> {};
+
+TEST_P(NavigateTest, SendsThePageRequestToTheServer) {
+    BrowserHost host(window.get(), kViewBounds, GetParam().disabled);
+    ASSERT_TRUE(host.ok());
+    ASSERT_NE(host.window(), nullptr);
+    EXPECT_EQ(GetParent(host.window()), window.get());
+    // A disabled view still shows its page; only its input is off.
+    EXPECT_EQ(IsWindowEnabled(host.window()) != FALSE, !GetParam().disabled);
+
+    host.navigate(url("/page.html?from=navigate"));
+    ASSERT_TRUE(awaitRequests("/page.html", 1));
+    const auto request = server.requestsFor("/page.html").front();
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.target, "/page.html?from=navigate");
+    // No post data and no headers of ours.
+    EXPECT_EQ(request.header("Content-Length"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, NavigateTest,
+                         ::testing::Values(ViewCase{"enabled", false}, ViewCase{"disabled", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Whether the system's control can load a page into a document at all
+// (Wine's has no engine unless Wine Gecko is installed).
+bool hasHtmlEngine() {
+    // CLSID_HTMLDocument, which mingw's uuid library lacks.
+    constexpr CLSID kHtmlDocument{0x25336920, 0x03f9, 0x11cf, {0x8f, 0xd0, 0x00, 0xaa, 0x00, 0x68, 0x6f, 0x13}};
+    IUnknown* document = nullptr;
+    if (FAILED(CoCreateInstance(kHtmlDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                reinterpret_cast<void**>(&document))))
+        return false;
+    document->Release();
+    return true;
+}
+
+TEST_F(BrowserHostTest, RefreshRequestsTheCurrentPageAgain) {
+    // Refresh reloads the document the control shows; without an engine
+    // there never is one, and the control ignores the call.
+    if (!hasHtmlEngine()) GTEST_SKIP() << "the system's browser control has no HTML engine, so no page to refresh";
+    BrowserHost host(window.get(), kViewBounds, false);
+    ASSERT_TRUE(host.ok());
+    host.navigate(url("/page.html"));
+    ASSERT_TRUE(awaitRequests("/page.html", 1));
+    serveQueued();
+
+    host.refresh();
+    ASSERT_TRUE(awaitRequests("/page.html", 2)) << "refresh sent no request";
+    EXPECT_EQ(server.requestsFor("/page.html").back().target, "/page.html");
+}
+
+TEST_F(BrowserHostTest, AboutBlankRequestsNothing) {
+    BrowserHost host(window.get(), kViewBounds, false);
+    ASSERT_TRUE(host.ok());
+    host.navigate(url("/page.html"));
+    ASSERT_TRUE(awaitRequests("/page.html", 1));
+    serveQueued();
+
+    host.navigate(L"about:blank");
+    serveQueued();
+    // The server's log is in order of arrival: what follows the blank page
+    // shows whether the blank page asked for anything.
+    host.navigate(url("/marker.html"));
+    ASSERT_TRUE(awaitRequests("/marker.html", 1));
+    std::vector<std::string> seen;
+    for (const auto& request : server.requests()) seen.push_back(request.target);
+    EXPECT_EQ(seen, (std::vector<std::string>{"/page.html", "/marker.html"}));
+}
+
+TEST_F(BrowserHostTest, KeysAreNotTakenWhileTheFocusIsElsewhere) {
+    BrowserHost host(window.get(), kViewBounds, false);
+    ASSERT_TRUE(host.ok());
+    const HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 8, 312, 100, 20, window.get(), nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(edit, nullptr);
+    SetForegroundWindow(window.get());
+    SetFocus(edit);
+    ASSERT_EQ(GetFocus(), edit);
+    MSG escape{edit, WM_KEYDOWN, VK_ESCAPE, 0x00010001, 0, {}};
+    EXPECT_FALSE(host.translateKey(escape));
+}
+
+// A host that could not be made: every call is safe and does nothing.
+void expectInert(BrowserHost& host, const TestServer& server) {
+    EXPECT_FALSE(host.ok());
+    host.navigate(kit::widen(server.url("/page.html")));
+    host.refresh();
+    MSG key{host.window(), WM_KEYDOWN, VK_ESCAPE, 0x00010001, 0, {}};
+    EXPECT_FALSE(host.translateKey(key));
+    serveQueued();
+    EXPECT_EQ(server.requests().size(), 0u);
+}
+
+TEST_F(BrowserHostTest, NoParentWindowGivesNoHost) {
+    BrowserHost host(nullptr, kViewBounds, false);
+    EXPECT_EQ(host.window(), nullptr);
+    expectInert(host, server);
+}
+
+// Run by the test browser_host_tests.without_control, on a system whose
+// control is switched off.
+TEST_F(BrowserHostTest, WithoutTheControlTheViewStaysEmpty) {
+    IUnknown* control = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                   reinterpret_cast<void**>(&control)))) {
+        control->Release();
+        GTEST_SKIP() << "the system has the browser control";
+    }
+    BrowserHost host(window.get(), kViewBounds, true);
+    // The holder stays for the layout to place; it shows the window colour.
+    ASSERT_NE(host.window(), nullptr);
+    EXPECT_EQ(GetParent(host.window()), window.get());
+    EXPECT_FALSE(IsWindowEnabled(host.window()));
+    expectInert(host, server);
+}
+
+// --- the windows pages open for themselves ----------------------------------------
+
+std::vector<HWND> popupWindows() {
+    std::vector<HWND> found;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM list) -> BOOL {
+            wchar_t name[64] = {};
+            GetClassNameW(window, name, 64);
+            if (std::wstring(name) == kit::win32::kBrowserPopupClass)
+                reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+TEST_F(BrowserHostTest, PageWindowIsOursWithItsOwnControl) {
+    ASSERT_TRUE(popupWindows().empty());
+    const kit::win32::ComPtr<IDispatch> application = kit::win32::openBrowserPopup();
+    ASSERT_TRUE(application);
+    const auto frames = popupWindows();
+    ASSERT_EQ(frames.size(), 1u);
+    const HWND frame = frames.front();
+    EXPECT_TRUE(IsWindowVisible(frame));
+    // Top-level and owned by nothing of ours, so a modal window leaves it usable.
+    EXPECT_EQ(GetParent(frame), nullptr);
+    EXPECT_EQ(GetWindow(frame, GW_OWNER), nullptr);
+
+    // The engine sends the page's window its address through the object
+    // handed back.
+    HRESULT result = S_OK;
+    const auto browser = application.query<IWebBrowser2>(&result);
+    ASSERT_TRUE(browser) << std::hex << result;
+    kit::win32::Bstr address(url("/page.html?window=new"));
+    kit::win32::Variant none1, none2, none3, none4;
+    ASSERT_HRESULT_SUCCEEDED(browser->Navigate(address.get(), none1.get(), none2.get(), none3.get(), none4.get()));
+    ASSERT_TRUE(awaitRequests("/page.html", 1));
+    EXPECT_EQ(server.requestsFor("/page.html").front().target, "/page.html?window=new");
+
+    // What the page asks of its window: the title, and the size of its
+    // content, which the frame's edges come on top of.
+    kit::win32::setBrowserPopupTitle(frame, L"新窗口 page");
+    wchar_t title[64] = {};
+    GetWindowTextW(frame, title, 64);
+    EXPECT_EQ(std::wstring(title), L"新窗口 page");
+    kit::win32::placeBrowserPopup(frame, kit::win32::SiteHost::Geometry::Width, 500);
+    kit::win32::placeBrowserPopup(frame, kit::win32::SiteHost::Geometry::Height, 300);
+    kit::win32::placeBrowserPopup(frame, kit::win32::SiteHost::Geometry::Left, 30);
+    kit::win32::placeBrowserPopup(frame, kit::win32::SiteHost::Geometry::Top, 40);
+    RECT client{}, outer{};
+    GetClientRect(frame, &client);
+    GetWindowRect(frame, &outer);
+    EXPECT_EQ(client.right, 500);
+    EXPECT_EQ(client.bottom, 300);
+    EXPECT_EQ(outer.left, 30);
+    EXPECT_EQ(outer.top, 40);
+    // The control fills the window whatever its size.
+    RECT holder{};
+    GetClientRect(GetWindow(frame, GW_CHILD), &holder);
+    EXPECT_EQ(holder.right, 500);
+    EXPECT_EQ(holder.bottom, 300);
+
+    // A page closing its window closes ours; the program's end closes the rest.
+    kit::win32::closeBrowserPopup(frame);
+    ASSERT_TRUE(serveUntil([&] { return !IsWindow(frame); }));
+    ASSERT_TRUE(kit::win32::openBrowserPopup());
+    ASSERT_TRUE(kit::win32::openBrowserPopup());
+    EXPECT_EQ(popupWindows().size(), 2u);
+    kit::win32::closeBrowserPopups();
+    EXPECT_TRUE(popupWindows().empty());
+}
+
+// --- the document mode ------------------------------------------------------------
+
+constexpr wchar_t kEmulationKey[] =
+    L"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION";
+
+std::wstring ownFileName() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::wstring full(path);
+    return full.substr(full.find_last_of(L'\\') + 1);
+}
+
+// The value under our file name: its type and number, or nothing.
+std::optional<std::pair<DWORD, DWORD>> emulationValue() {
+    DWORD type = 0, value = 0, size = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, kEmulationKey, ownFileName().c_str(), RRF_RT_ANY, &type, &value, &size) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    return std::make_pair(type, value);
+}
+
+TEST(BrowserMode, NewestDocumentModeIsAskedForUnderOurFileName) {
+    const auto before = emulationValue();
+    kit::win32::enableModernBrowserMode();
+    const auto written = emulationValue();
+    ASSERT_TRUE(written.has_value()) << "no value named " << kit::narrow(ownFileName());
+    EXPECT_EQ(written->first, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(written->second, 11001u);
+    // Again at the next start: the same value, no error.
+    kit::win32::enableModernBrowserMode();
+    EXPECT_EQ(emulationValue(), written);
+
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kEmulationKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        if (before) {
+            RegSetValueExW(key, ownFileName().c_str(), 0, before->first, reinterpret_cast<const BYTE*>(&before->second),
+                           sizeof before->second);
+        } else {
+            RegDeleteValueW(key, ownFileName().c_str());
+        }
+        RegCloseKey(key);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+"""The real lanque-portal.exe under Wine against a loopback server serving the
+demo site: what the server sees, what appears on the screen, the tray, the
+parcel window, a second copy and the desktop shortcut. A picture of the
+portal is kept as screenshots/portal.png.
+
+    portal_test.py lanque-portal.exe SITE [GROUP...]
+"""
+
+import os
+import pathlib
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from loopback import LoopbackServer
+from winsession import Program, Screen, click, eventually, key, run_tool, save_screenshot, screen_size, tray_icons, \
+    x_windows
+
+PROGRAM = "lanque-portal.exe"
+LAUNCHER = "岚鹊软件启动.exe"
+SHORTCUT = "岚鹊淘宝互刷软件.lnk"
+USER_AGENT = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)"
+BROWN, PARCEL_BROWN, WHITE = (132, 101, 71), (132, 102, 71), (255, 255, 255)
+program_path = None
+site = None
+
+
+def window_of(program, width, height):
+    """The program's X window of this size, or None."""
+    for x, y, w, h, name in x_windows(program):
+        if (w, h) == (width, height):
+            return x, y, w, h
+    return None
+
+
+class Portal(unittest.TestCase):
+    def setUp(self):
+        self.server = LoopbackServer(site)
+        self.folder = pathlib.Path(tempfile.mkdtemp(prefix="portal-")) / "bin"
+        self.folder.mkdir()
+        for name in (PROGRAM, LAUNCHER):
+            shutil.copy(pathlib.Path(program_path).with_name(name), self.folder / name)
+        host = self.server.host
+        self.env = {"LANQUE_SETTINGS_HOST": host, "LANQUE_VENDOR2_HOST": host, "LANQUE_CHAT_HOST": host,
+                    "LANQUE_SEARCH_PAGE": "http://%s/search/" % host}
+        self.programs = []
+        self.width, self.height = screen_size()
+
+    def tearDown(self):
+        outcome = getattr(self, "_outcome", None)
+        if outcome is not None and not outcome.success:
+            save_screenshot(pathlib.Path("failures") / (self.id() + ".png"))
+        for program in self.programs:
+            if program.running():
+                program.process.kill()
+                program.process.wait()
+        self.server.close()
+        shutil.rmtree(self.folder.parent, ignore_errors=True)
+
+    def start(self, name=PROGRAM):
+        program = Program(self.folder / name, env=self.env, cwd=str(self.folder.parent))
+        self.programs.append(program)
+        return program
+
+    def wait_portal(self, program=PROGRAM):
+        portal = eventually(lambda: window_of(program, 998, 636), 30)
+        self.assertTrue(portal, "the portal window did not appear")
+        time.sleep(0.5)  # its first paint
+        return portal
+
+    def tray_menu_exit(self, portal_process):
+        """Right click on the tray icon, then 退出 in its menu."""
+        icons = eventually(tray_icons, 10)
+        self.assertTrue(icons, "no tray icon")
+        x, y = icons[0][0] + icons[0][2] // 2, icons[0][1] + icons[0][3] // 2
+        click(x, y, button=3)
+
+        def menu():
+            # The popup menu: a small window of the program's, right-aligned
+            # 5 pixels left of the pointer.
+            for mx, my, mw, mh, _ in x_windows(PROGRAM):
+                if mw < 200 and mh < 60 and mx + mw == x - 5:
+                    return mx, my, mw, mh
+            return None
+
+        shown = eventually(menu, 10)
+        self.assertTrue(shown, "the tray menu did not pop up")
+        self.assertEqual(shown[1], y - 5)
+        click(shown[0] + shown[2] // 2, shown[1] + shown[3] // 2)
+        self.assertEqual(portal_process.wait_exit(15), 0)
+        self.assertTrue(eventually(lambda: tray_icons() == [], 10), "the tray icon stayed behind")
+
+    def test_strip_then_portal_filled_from_the_document_then_tray_and_exit(self):
+        portal_process = self.start()
+        strip = eventually(lambda: [w for w in x_windows(PROGRAM) if w[2] <= 203 and w[3] <= 14], 30)
+        self.assertTrue(strip, "the progress strip did not appear")
+        x, y, w, h, _ = strip[0]
+        # Centred by its outer 203 x 14 (what X shows is its inside).
+        self.assertLessEqual(abs(2 * x + w - self.width), 1)
+        self.assertLessEqual(abs(2 * y + h - self.height), 1)
+
+        x, y, w, h = self.wait_portal()
+        self.assertEqual((x, y), ((self.width - 998) // 2, (self.height - 636) // 2))
+        self.assertTrue(eventually(lambda: not [s for s in x_windows(PROGRAM) if s[2] <= 203 and s[3] <= 14]),
+                        "the strip stayed on screen")
+        document = self.server.requests_for("/kelpwing/en.txt")
+        self.assertEqual(document[0].request_line, "GET /kelpwing/en.txt HTTP/1.0")
+        self.assertEqual(document[0].headers.get("user-agent"), USER_AGENT)
+        self.assertEqual(len(self.server.requests_for("/kelpwing/counseling_style_52.gif")), 1)
+
+        screen = Screen()
+        save_screenshot("screenshots/portal.png")
+        # No frame: brown reaches the left edge; round corners: the very
+        # corners show what lies behind.
+        self.assertEqual(screen.at(x + 2, y + 300), BROWN)
+        self.assertEqual(screen.at(x, y), screen.at(x - 1, y))
+        self.assertEqual(screen.at(x + w - 1, y + h - 1), screen.at(x + w, y + h - 1))
+        self.assertGreater(screen.count(WHITE, x + 64, y + 9, 136, 32), 30, "the caption 标题文字1 is not drawn")
+
+        self.assertTrue(eventually(lambda: len(tray_icons()) == 1, 10), "no tray icon docked")
+        shortcut = pathlib.Path(os.environ.get("XDG_DESKTOP_DIR", pathlib.Path.home() / "Desktop")) / SHORTCUT
+        self.assertTrue(eventually(shortcut.exists, 10), "no desktop shortcut")
+        self.assertIn(LAUNCHER.encode("utf-16-le"), shortcut.read_bytes(), "the shortcut is not to the launcher")
+
+        # Hidden by the round button, back and centred by a click on the icon.
+        click(x + 966, y + 24)
+        self.assertTrue(eventually(lambda: window_of(PROGRAM, 998, 636) is None), "the round button did not hide it")
+        self.assertEqual(len(tray_icons()), 1)
+        icon = tray_icons()[0]
+        click(icon[0] + icon[2] // 2, icon[1] + icon[3] // 2)
+        self.assertEqual(eventually(lambda: window_of(PROGRAM, 998, 636)), (x, y, w, h), "not shown again, centred")
+
+        self.tray_menu_exit(portal_process)
+
+    def test_parcel_window_opens_over_the_portal_and_closes(self):
+        portal_process = self.start()
+        x, y, _, _ = self.wait_portal()
+        cases = [
+            # how it closes
+            ("its X", lambda px, py: click(px + 552, py + 19)),
+            ("Esc", lambda px, py: (click(px + 300, py + 420), key("Escape"))),
+        ]
+        for index, (how, close) in enumerate(cases, start=1):
+            with self.subTest(closed_by=how):
+                click(x + 545 + 32, y + 138 + 14)  # 快件查询
+                parcel = eventually(lambda: window_of(PROGRAM, 575, 437), 15)
+                self.assertTrue(parcel, "the parcel window did not open")
+                self.assertEqual(parcel[:2], ((self.width - 575) // 2, (self.height - 437) // 2))
+                # Each opening downloads the document again.
+                self.assertEqual(len(self.server.requests_for("/kelpwing/en.txt")), 1 + index)
+                # Its title, white on the brown background above the page.
+                px, py = parcel[0], parcel[1]
+                screen = Screen()
+                self.assertEqual(screen.at(px + 104, py + 4), PARCEL_BROWN)
+                self.assertGreater(screen.count(WHITE, px + 8, py, 100, 36), 30, "no title")
+                close(parcel[0], parcel[1])
+                self.assertTrue(eventually(lambda: window_of(PROGRAM, 575, 437) is None), "it did not close")
+        self.assertTrue(window_of(PROGRAM, 998, 636), "the portal went too")
+        self.tray_menu_exit(portal_process)
+
+    def test_a_second_copy_started_as_the_launcher_is_refused(self):
+        first = self.start()
+        self.wait_portal()
+        second = self.start(LAUNCHER)
+
+        def box():
+            return run_tool("xdotool", "search", "--onlyvisible", "--name", "^提示：$").split()
+
+        self.assertTrue(eventually(box, 30), "no message box titled 提示：")
+        self.assertIsNone(window_of(LAUNCHER, 998, 636), "the refused copy showed its window")
+        key("Return")
+        self.assertEqual(second.wait_exit(15), 0)
+        self.assertTrue(first.running())
+        self.assertTrue(window_of(PROGRAM, 998, 636))
+        self.tray_menu_exit(first)
+
+
+if __name__ == "__main__":
+    program_path, site = sys.argv[1], sys.argv[2]
+    suite = unittest.TestSuite()
+    loader = unittest.TestLoader()
+    names = sys.argv[3:]
+    suite.addTests(loader.loadTestsFromNames(["Portal." + n for n in names], sys.modules["__main__"]) if names else
+                   loader.loadTestsFromTestCase(Portal))
+    result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
+    sys.exit(0 if result.wasSuccessful() else 1)
