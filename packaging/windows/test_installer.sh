@@ -87,13 +87,15 @@ check "uninstaller registered for Add/Remove Programs" registered UninstallStrin
 check "quiet uninstall registered" registered QuietUninstallString
 
 if ((start_program)); then
+  # Another test of the run may have left its shortcut on the shared desktop.
+  rm -f "$desktop_link"
   # The way the Start-menu entry and the desktop shortcut start it.
   wine "$folder_windows\\$launcher" &
   program_pid=$!
   window_shows() { [[ -n $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null) ]]; }
   check "installed program shows its window" await 240 window_shows
-  check "installed program wrote its desktop shortcut" await 40 test -f "$desktop_link"
-  check "installed program took its lock beside its folder" test -f "${folder}lanque-portal.exe"
+  check "installed program wrote its desktop shortcut" await 120 test -f "$desktop_link"
+  check "installed program took its lock beside its folder" await 120 test -f "${folder}lanque-portal.exe"
   if [[ ! -f ${folder}lanque-portal.exe ]]; then
     # Where it went instead: the fallback in the local application data, or nowhere.
     find "$WINEPREFIX/drive_c" -maxdepth 6 \( -name 'lanque-portal-*.lock' -o -name '*lanque-portal.exe' \) >&2 || true

@@ -16,6 +16,7 @@
 
 #include "kit/gtk/extras.h"
 #include "kit/gtk/gtk_kit.h"
+#include "kit_layouts.h"
 #include "kit/text.h"
 #include "resources/resources.h"
 #include "settings/download.h"
@@ -25,91 +26,11 @@ namespace {
 using kit::ControlKind;
 using kit::ControlRecord;
 using kit::rgb;
-
-constexpr kit::Colour kRed = rgb(255, 0, 0), kGreen = rgb(0, 255, 0), kBlue = rgb(0, 0, 255),
-                      kYellow = rgb(255, 255, 0), kMagenta = rgb(255, 0, 255), kBrown = rgb(132, 101, 71),
-                      kGrey = rgb(128, 128, 128);
-
-ControlRecord label(std::string_view name, int left, int top, int width, int height, kit::Colour colour) {
-    return {.kind = ControlKind::Label, .name = name, .left = left, .top = top, .width = width, .height = height,
-            .background = colour};
-}
-
-ControlRecord button(std::string_view name, int left, int top, int width, int height) {
-    return {.kind = ControlKind::Button, .name = name, .left = left, .top = top, .width = width, .height = height,
-            .tabStop = true, .text = name, .buttonStyle = kit::ButtonStyle::Raised};
-}
-
-ControlRecord webView(std::string_view name, int left, int top, int width, int height) {
-    return {.kind = ControlKind::WebView, .name = name, .left = left, .top = top, .width = width, .height = height,
-            .tabStop = true};
-}
-
-kit::WindowSettings window(std::string_view name, int width, int height, kit::Colour background) {
-    return {.name = name, .width = width, .height = height, .border = kit::Border::None, .background = background,
-            .startPosition = kit::StartPosition::Centred};
-}
+using namespace kit_test;
 
 // The windows the tests open, by name.
 std::map<std::string, kit::WindowLayout> layouts() {
-    std::map<std::string, kit::WindowLayout> all;
-
-    // Covers the screen in one colour, so what shows through a shaped
-    // window is known.
-    all["backdrop"] = {.window = window("backdrop", 1280, 800, kMagenta)};
-    all["backdrop"].window.startPosition = kit::StartPosition::Stored;
-
-    // Overlapping controls; first row on top.
-    all["stack"] = {.window = window("stack", 300, 200, kGrey),
-                    .controls = {
-                        {.kind = ControlKind::TransparentLabel, .name = "tlabel", .left = 200, .top = 20,
-                         .width = 80, .height = 40, .text = "测", .textColour = rgb(255, 255, 255),
-                         .font = {.face = "微软雅黑", .pixelHeight = 16, .weight = 700}},
-                        label("red", 20, 20, 100, 80, kRed),
-                        label("green", 60, 60, 100, 80, kGreen),
-                        label("cover", 200, 120, 40, 40, kYellow),
-                        label("under", 190, 10, 100, 60, kBlue),
-                        webView("web", 140, 100, 140, 80),
-                    }};
-
-    // A framed strip with a progress bar filling its client area.
-    all["strip"] = {.window = {.name = "strip", .width = 203, .height = 14, .border = kit::Border::FixedDialog,
-                               .background = kit::kSystemDefault, .startPosition = kit::StartPosition::Centred, .escCloses = true},
-                    .controls = {{.kind = ControlKind::ProgressBar, .name = "bar", .width = 196, .height = 8,
-                                  .minimum = 0, .maximum = 100},
-                                 {.kind = ControlKind::Timer, .name = "clock"}}};
-
-    all["shape"] = {.window = window("shape", 200, 150, kBrown)};
-
-    all["main"] = {.window = window("main", 400, 300, kGrey),
-                   .controls = {button("b1", 20, 20, 80, 30), button("destroy-self", 20, 80, 120, 30),
-                                {.kind = ControlKind::Timer, .name = "clock"}}};
-    all["dialog"] = {.window = window("dialog", 240, 120, kBlue), .controls = {button("close", 20, 20, 80, 30)}};
-    all["dialog"].window.escCloses = true;
-    all["inner"] = {.window = window("inner", 160, 80, kYellow), .controls = {button("close", 10, 10, 80, 30)}};
-
-    all["drag"] = {.window = window("drag", 400, 300, kGrey),
-                   .controls = {
-                       label("bar", 0, 0, 400, 40, kBrown),
-                       button("btn", 20, 100, 80, 30),
-                       {.kind = ControlKind::PictureBox, .name = "pic", .left = 200, .top = 100, .width = 80,
-                        .height = 60, .background = kYellow},
-                       {.kind = ControlKind::TransparentLabel, .name = "tl", .left = 20, .top = 200, .width = 100,
-                        .height = 30, .text = "透明"},
-                       {.kind = ControlKind::ProgressBar, .name = "progress", .left = 200, .top = 200,
-                        .width = 150, .height = 12, .position = 40},
-                   }};
-    all["drag"].window.dragAnywhere = true;
-    all["nodrag"] = all["drag"];
-    all["nodrag"].window.name = "nodrag";
-    all["nodrag"].window.dragAnywhere = false;
-
-    all["esc"] = {.window = window("esc", 400, 300, kGrey),
-                  .controls = {button("btn", 10, 10, 80, 30), webView("web", 10, 60, 380, 220)}};
-    all["esc"].window.escCloses = true;
-    all["noesc"] = all["esc"];
-    all["noesc"].window.name = "noesc";
-    all["noesc"].window.escCloses = false;
+    std::map<std::string, kit::WindowLayout> all = sharedLayouts();
 
     all["views"] = {.window = window("views", 400, 200, kGrey),
                     .controls = {webView("web", 10, 10, 180, 180), webView("off", 210, 10, 180, 180)}};
@@ -141,11 +62,6 @@ std::map<std::string, kit::WindowLayout> layouts() {
                          {.kind = ControlKind::TransparentLabel, .name = "link", .left = 160, .top = 100,
                           .width = 80, .height = 20, .cursor = kit::Cursor::Hand, .text = "旧文字"},
                      }};
-
-    all["state"] = {.window = window("state", 300, 200, kGreen)};
-    all["pictures"] = {.window = window("pictures", 300, 200, kGrey),
-                       .controls = {{.kind = ControlKind::PictureBox, .name = "box", .left = 10, .top = 10,
-                                     .width = 120, .height = 100, .background = kYellow, .animate = true}}};
     return all;
 }
 

@@ -1,7 +1,8 @@
 """The real lanque-portal.exe under Wine against a loopback server serving the
 demo site: what the server sees, what appears on the screen, the tray, the
 parcel window, a second copy and the desktop shortcut. A picture of the
-portal is kept as screenshots/portal.png.
+portal is kept as screenshots/portal-LOCALE.png (the locale gives Wine its
+code page).
 
     portal_test.py lanque-portal.exe SITE [GROUP...]
 """
@@ -110,9 +111,14 @@ class Portal(unittest.TestCase):
         self.assertEqual(document[0].request_line, "GET /kelpwing/en.txt HTTP/1.0")
         self.assertEqual(document[0].headers.get("user-agent"), USER_AGENT)
         self.assertEqual(len(self.server.requests_for("/kelpwing/counseling_style_52.gif")), 1)
+        # The four web views navigate to the document's pages: Wine has no
+        # engine to draw them, but the control still fetches each one.
+        for page in ("advert", "notice", "headline", "home"):
+            self.assertTrue(eventually(lambda: self.server.requests_for("/kelpwing/%s.html" % page), 15),
+                            "the view for %s.html asked nothing" % page)
 
         screen = Screen()
-        save_screenshot("screenshots/portal.png")
+        save_screenshot("screenshots/portal-%s.png" % os.environ.get("LC_ALL", "default"))
         # No frame: brown reaches the left edge; round corners: the very
         # corners show what lies behind.
         self.assertEqual(screen.at(x + 2, y + 300), BROWN)

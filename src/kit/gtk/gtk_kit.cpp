@@ -49,35 +49,9 @@ GtkKit::~GtkKit() {
     web_.reset();
 }
 
-std::shared_ptr<Window> GtkKit::find(WindowId window) const {
-    auto it = windows_.find(window);
-    return it == windows_.end() ? nullptr : it->second;
-}
-
-Control* GtkKit::control(ControlRef ref) const {
-    auto window = find(ref.window);
-    Control* found = window ? window->control(ref.name) : nullptr;
-    if (!found) {
-        g_debug("no control %.*s in window %d", static_cast<int>(ref.name.size()), ref.name.data(), ref.window);
-    }
-    return found;
-}
-
 WebEngine& GtkKit::web() {
     if (!web_) web_ = std::make_unique<WebEngine>(cookieFile_);
     return *web_;
-}
-
-void GtkKit::dispatch(const Event& event) {
-    if (stopped_) return;
-    auto window = find(event.window);
-    if (!window || window->building()) return;
-    // A copy: the handler may destroy what holds it.
-    const Handler handler = window->handlerFor(event.kind, event.control);
-    if (!handler) return;
-    dispatching_.push_back(event.window);
-    handler(event);
-    dispatching_.pop_back();
 }
 
 GtkWindow* GtkKit::opener() const {
@@ -127,10 +101,6 @@ void GtkKit::runLoop(GMainLoop* loop) {
     std::erase(loops_, loop);
 }
 
-void GtkKit::destroyWindow(WindowId window) {
-    if (auto w = find(window)) w->scheduleDestroy();
-}
-
 void GtkKit::destroyNow(WindowId id) {
     auto it = windows_.find(id);
     if (it == windows_.end()) return;
@@ -138,54 +108,6 @@ void GtkKit::destroyNow(WindowId id) {
     windows_.erase(it);
     window->tearDown();
     if (windows_.empty() && runLoop_) g_main_loop_quit(runLoop_);
-}
-
-void GtkKit::setVisible(WindowId window, bool visible) {
-    if (auto w = find(window)) w->setVisible(visible);
-}
-
-void GtkKit::setWindowState(WindowId window, WindowState state) {
-    if (auto w = find(window)) w->setState(state);
-}
-
-void GtkKit::setBorder(WindowId window, Border style) {
-    if (auto w = find(window)) w->setBorder(style);
-}
-
-int GtkKit::windowWidth(WindowId window) {
-    auto w = find(window);
-    return w ? w->width() : 0;
-}
-
-int GtkKit::windowHeight(WindowId window) {
-    auto w = find(window);
-    return w ? w->height() : 0;
-}
-
-void GtkKit::applyRoundCorners(WindowId window, int cornerWidth, int cornerHeight) {
-    if (auto w = find(window)) w->applyRoundCorners(cornerWidth, cornerHeight);
-}
-
-void GtkKit::setTimerPeriod(ControlRef timer, int milliseconds) {
-    if (Control* c = control(timer)) c->setTimerPeriod(milliseconds);
-}
-
-int GtkKit::progressPosition(ControlRef bar) {
-    Control* c = control(bar);
-    return c ? c->progressPosition() : 0;
-}
-
-void GtkKit::setProgressPosition(ControlRef bar, int position) {
-    if (Control* c = control(bar)) c->setProgressPosition(position);
-}
-
-int GtkKit::progressMaximum(ControlRef bar) {
-    Control* c = control(bar);
-    return c ? c->progressMaximum() : 0;
-}
-
-void GtkKit::setPicture(ControlRef pictureBox, const Bytes& bytes) {
-    if (Control* c = control(pictureBox)) c->setPicture(bytes);
 }
 
 void GtkKit::setText(ControlRef label, const Text& text) {
@@ -196,29 +118,11 @@ void GtkKit::navigate(ControlRef webView, const Text& address) {
     if (Control* c = control(webView)) c->navigate(kit::cp936ToUtf8(address));
 }
 
-void GtkKit::refresh(ControlRef webView) {
-    if (Control* c = control(webView)) c->refresh();
-}
-
 void GtkKit::openInBrowser(const Text& address) { openWithDefaultBrowser(kit::cp936ToUtf8(address)); }
 
 void GtkKit::showMessage(const Text& text, const Text& title) {
     if (stopped_) return;
     showInformation(kit::cp936ToUtf8(text), kit::cp936ToUtf8(title));
-}
-
-void GtkKit::setTrayIcon(WindowId window, const Bytes& iconFile) {
-    if (stopped_) return;
-    if (auto w = find(window)) w->setTrayIcon(iconFile);
-}
-
-void GtkKit::removeTrayIcon(WindowId window) {
-    if (auto w = find(window)) w->removeTrayIcon();
-}
-
-void GtkKit::popupTrayMenu(WindowId window, std::string_view menuItem) {
-    if (stopped_) return;
-    if (auto w = find(window)) w->popupMenu(menuItem);
 }
 
 bool GtkKit::trayAvailable() { return trayHostPresent(); }

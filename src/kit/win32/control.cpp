@@ -7,6 +7,7 @@
 
 #include "kit/wide_win32.h"
 #include "kit/win32/rules.h"
+#include "kit/win32/text.h"
 #include "kit/win32/window.h"
 
 namespace kit::win32 {
@@ -15,7 +16,16 @@ namespace {
 constexpr UINT_PTR kSubclassId = 1;
 }
 
-HFONT guiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+HFONT guiFont() {
+    // Made once and never changed: the system's GUI font, in a face with the
+    // Chinese glyphs where the system's own has none.
+    static const FontHandle font = [] {
+        LOGFONTW description{};
+        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof description, &description);
+        return fontWithChinese(description);
+    }();
+    return font ? font.get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
 
 Control::Control(Window& window, const ControlRecord& record)
     : window_(window), name_(record.name), kind_(record.kind), cursor_(record.cursor) {}

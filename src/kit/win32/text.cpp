@@ -5,10 +5,42 @@
 
 namespace kit::win32 {
 
+namespace {
+
+// Whether the font draws the program's Chinese texts with glyphs of its own.
+bool drawsChinese(HFONT font) {
+    const HDC screen = GetDC(nullptr);
+    const HGDIOBJ old = SelectObject(screen, font);
+    WORD glyphs[2] = {};
+    const DWORD found = GetGlyphIndicesW(screen, L"岚鹊", 2, glyphs, GGI_MARK_NONEXISTING_GLYPHS);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    return found == 2 && glyphs[0] != 0xFFFF && glyphs[1] != 0xFFFF;
+}
+
+// Faces that have the Chinese glyphs: the system's own first, then those a
+// free desktop has.
+constexpr const wchar_t* kChineseFaces[] = {L"Microsoft YaHei", L"SimSun", L"Noto Sans CJK SC", L"Noto Sans SC",
+                                            L"WenQuanYi Zen Hei", L"Droid Sans Fallback"};
+
+}  // namespace
+
+FontHandle fontWithChinese(LOGFONTW description) {
+    FontHandle font(CreateFontIndirectW(&description));
+    if (!font || drawsChinese(font.get())) return font;
+    for (const wchar_t* face : kChineseFaces) {
+        const std::wstring name(face);
+        description.lfFaceName[name.copy(description.lfFaceName, LF_FACESIZE - 1)] = L'\0';
+        FontHandle other(CreateFontIndirectW(&description));
+        if (other && drawsChinese(other.get())) return other;
+    }
+    return font;
+}
+
 FontHandle fontFor(const Font& font) {
     LOGFONTW description;
     if (!logFont(font, description)) return {};
-    return FontHandle(CreateFontIndirectW(&description));
+    return fontWithChinese(description);
 }
 
 void drawText(HDC dc, const std::wstring& text, HFONT font, COLORREF colour, const TextBox& box) {

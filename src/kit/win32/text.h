@@ -12,6 +12,10 @@ namespace kit::win32 {
 
 // The layout's font; empty for the default GUI font (guiFont()).
 FontHandle fontFor(const Font& font);
+// The font described, or, when it has no Chinese glyphs of its own (a face
+// the system lacks, on a system of another language where nothing links a
+// Chinese face in), the same size and weight in a face that has them.
+FontHandle fontWithChinese(LOGFONTW description);
 
 struct TextBox {
     RECT area{};

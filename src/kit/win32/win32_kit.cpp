@@ -83,34 +83,11 @@ Win32Kit::~Win32Kit() {
     closeBrowserPopups();
 }
 
-std::shared_ptr<Window> Win32Kit::find(WindowId window) const {
-    auto it = windows_.find(window);
-    return it == windows_.end() ? nullptr : it->second;
-}
-
 std::shared_ptr<Window> Win32Kit::findByHandle(HWND handle) const {
     for (const auto& [id, window] : windows_) {
         if (window->handle() == handle) return window;
     }
     return nullptr;
-}
-
-Control* Win32Kit::control(ControlRef ref) const {
-    auto window = find(ref.window);
-    Control* found = window ? window->control(ref.name) : nullptr;
-    if (!found) {
-        debugLog(G_LOG_DOMAIN, "no control " + std::string(ref.name) + " in window " + std::to_string(ref.window));
-    }
-    return found;
-}
-
-void Win32Kit::dispatch(const Event& event) {
-    if (stopped_) return;
-    auto window = find(event.window);
-    if (!window || window->building()) return;
-    // A copy: the handler may destroy what holds it.
-    const Handler handler = window->handlerFor(event.kind, event.control);
-    if (handler) handler(event);
 }
 
 WindowId Win32Kit::openWindow(const WindowLayout& layout, Bindings bindings, bool modal) {
@@ -202,10 +179,6 @@ bool Win32Kit::preTranslate(MSG& message) {
     return true;
 }
 
-void Win32Kit::destroyWindow(WindowId window) {
-    if (auto w = find(window)) w->scheduleDestroy();
-}
-
 void Win32Kit::destroyNow(WindowId id) {
     auto it = windows_.find(id);
     if (it == windows_.end()) return;
@@ -218,64 +191,12 @@ void Win32Kit::destroyNow(WindowId id) {
     window->tearDown();
 }
 
-void Win32Kit::setVisible(WindowId window, bool visible) {
-    if (auto w = find(window)) w->setVisible(visible);
-}
-
-void Win32Kit::setWindowState(WindowId window, WindowState state) {
-    if (auto w = find(window)) w->setState(state);
-}
-
-void Win32Kit::setBorder(WindowId window, Border style) {
-    if (auto w = find(window)) w->setBorder(style);
-}
-
-int Win32Kit::windowWidth(WindowId window) {
-    auto w = find(window);
-    return w ? w->width() : 0;
-}
-
-int Win32Kit::windowHeight(WindowId window) {
-    auto w = find(window);
-    return w ? w->height() : 0;
-}
-
-void Win32Kit::applyRoundCorners(WindowId window, int cornerWidth, int cornerHeight) {
-    if (auto w = find(window)) w->applyRoundCorners(cornerWidth, cornerHeight);
-}
-
-void Win32Kit::setTimerPeriod(ControlRef timer, int milliseconds) {
-    if (Control* c = control(timer)) c->setTimerPeriod(milliseconds);
-}
-
-int Win32Kit::progressPosition(ControlRef bar) {
-    Control* c = control(bar);
-    return c ? c->progressPosition() : 0;
-}
-
-void Win32Kit::setProgressPosition(ControlRef bar, int position) {
-    if (Control* c = control(bar)) c->setProgressPosition(position);
-}
-
-int Win32Kit::progressMaximum(ControlRef bar) {
-    Control* c = control(bar);
-    return c ? c->progressMaximum() : 0;
-}
-
-void Win32Kit::setPicture(ControlRef pictureBox, const Bytes& bytes) {
-    if (Control* c = control(pictureBox)) c->setPicture(bytes);
-}
-
 void Win32Kit::setText(ControlRef label, const Text& text) {
     if (Control* c = control(label)) c->setText(wideFromCp936(text));
 }
 
 void Win32Kit::navigate(ControlRef webView, const Text& address) {
     if (Control* c = control(webView)) c->navigate(cp936ToUtf8(address));
-}
-
-void Win32Kit::refresh(ControlRef webView) {
-    if (Control* c = control(webView)) c->refresh();
 }
 
 void Win32Kit::openInBrowser(const Text& address) {
@@ -289,20 +210,6 @@ void Win32Kit::showMessage(const Text& text, const Text& title) {
     if (stopped_) return;
     MessageBoxW(nullptr, wideFromCp936(text).c_str(), wideFromCp936(title).c_str(),
                 MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
-}
-
-void Win32Kit::setTrayIcon(WindowId window, const Bytes& iconFile) {
-    if (stopped_) return;
-    if (auto w = find(window)) w->setTrayIcon(iconFile);
-}
-
-void Win32Kit::removeTrayIcon(WindowId window) {
-    if (auto w = find(window)) w->removeTrayIcon();
-}
-
-void Win32Kit::popupTrayMenu(WindowId window, std::string_view menuItem) {
-    if (stopped_) return;
-    if (auto w = find(window)) w->popupMenu(menuItem);
 }
 
 bool Win32Kit::trayAvailable() {

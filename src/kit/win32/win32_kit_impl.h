@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "kit/kit.h"
 #include "kit/win32/owners.h"
+#include "kit/window_table.h"
 
 namespace kit::win32 {
 
@@ -21,7 +21,7 @@ class Control;
 inline constexpr UINT kDestroyMessage = WM_APP + 1;  // destroy the window now
 inline constexpr UINT kTrayMessage = WM_APP + 2;     // the tray icon's notifications
 
-class Win32Kit final : public Kit {
+class Win32Kit final : public WindowTable<Window, Control> {
 public:
     Win32Kit();
     ~Win32Kit() override;
@@ -29,42 +29,20 @@ public:
     bool ready() const { return ready_; }
 
     WindowId openWindow(const WindowLayout& layout, Bindings bindings, bool modal) override;
-    void destroyWindow(WindowId window) override;
-    void setVisible(WindowId window, bool visible) override;
-    void setWindowState(WindowId window, WindowState state) override;
-    void setBorder(WindowId window, Border style) override;
-    int windowWidth(WindowId window) override;
-    int windowHeight(WindowId window) override;
-    void applyRoundCorners(WindowId window, int cornerWidth, int cornerHeight) override;
 
-    void setTimerPeriod(ControlRef timer, int milliseconds) override;
-    int progressPosition(ControlRef bar) override;
-    void setProgressPosition(ControlRef bar, int position) override;
-    int progressMaximum(ControlRef bar) override;
-    void setPicture(ControlRef pictureBox, const Bytes& bytes) override;
     void setText(ControlRef label, const Text& text) override;
     void navigate(ControlRef webView, const Text& address) override;
-    void refresh(ControlRef webView) override;
 
     void openInBrowser(const Text& address) override;
     void showMessage(const Text& text, const Text& title) override;
 
-    void setTrayIcon(WindowId window, const Bytes& iconFile) override;
-    void removeTrayIcon(WindowId window) override;
-    void popupTrayMenu(WindowId window, std::string_view menuItem) override;
     bool trayAvailable() override;
 
     void run() override;
     void stop() override;
 
-    // Runs the bound handler; nothing while the window is being built, for a
-    // window that is gone, or after stop().
-    void dispatch(const Event& event);
     // Destroys a window now (the deferred part of destroyWindow).
     void destroyNow(WindowId window);
-    std::shared_ptr<Window> find(WindowId window) const;
-    Control* control(ControlRef ref) const;
-    bool stopped() const { return stopped_; }
     // The invisible tool window that owns modal windows and windows without
     // a taskbar button.
     HWND owner() const { return owner_.get(); }
@@ -84,10 +62,7 @@ private:
     std::shared_ptr<Window> findByHandle(HWND handle) const;
 
     bool ready_ = false;
-    std::map<WindowId, std::shared_ptr<Window>> windows_;
-    WindowId nextId_ = 1;
     std::vector<WindowId> modal_;  // the modal windows open, innermost last
-    bool stopped_ = false;
     bool quit_ = false;  // WM_QUIT came: every loop ends
     WindowHandle owner_;
     UINT taskbarCreated_ = 0;
