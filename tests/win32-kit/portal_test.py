@@ -177,6 +177,8 @@ class Portal(unittest.TestCase):
 
         self.assertTrue(eventually(box, 30), "no message box titled 提示：")
         self.assertIsNone(window_of(LAUNCHER, 998, 636), "the refused copy showed its window")
+        time.sleep(0.5)  # its first paint
+        save_screenshot("screenshots/second-copy-%s.png" % os.environ.get("LC_ALL", "default"))
         key("Return")
         self.assertEqual(second.wait_exit(15), 0)
         self.assertTrue(first.running())
