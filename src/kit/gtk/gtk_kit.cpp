@@ -10,6 +10,7 @@
 #include "kit/gtk/tray.h"
 #include "kit/gtk/web_engine.h"
 #include "kit/gtk/window.h"
+#include "kit/startup_trace.h"
 #include "resources/resources.h"
 #include "kit/text.h"
 
@@ -22,9 +23,12 @@ bool openDisplay(int* argc, char*** argv) {
     // own choice back, see openWithDefaultBrowser).
     g_setenv("GDK_BACKEND", "x11", TRUE);
     gtk::quietenToolkit();
+    tracePhase("accessibility bus probed");
     // WM_CLASS of every window.
     g_set_prgname("lanque-portal");
-    return gtk_init_check(argc, argv);
+    const bool opened = gtk_init_check(argc, argv);
+    tracePhase("display open");
+    return opened;
 }
 
 std::unique_ptr<Kit> makeGtkKit(std::string cookieFile) { return std::make_unique<gtk::GtkKit>(std::move(cookieFile)); }
@@ -64,7 +68,10 @@ Control* GtkKit::control(ControlRef ref) const {
 }
 
 WebEngine& GtkKit::web() {
-    if (!web_) web_ = std::make_unique<WebEngine>(cookieFile_);
+    if (!web_) {
+        web_ = std::make_unique<WebEngine>(cookieFile_);
+        tracePhase("web engine made");
+    }
     return *web_;
 }
 
@@ -102,16 +109,20 @@ WindowId GtkKit::openWindow(const WindowLayout& layout, Bindings bindings, bool 
     const WindowId id = nextId_++;
     auto window = std::make_shared<Window>(*this, id, layout, std::move(bindings), modal);
     windows_.emplace(id, window);
+    tracePhase(layout.window.name, "building");
     window->build(layout);
+    tracePhase(layout.window.name, "built");
     if (modal) {
         // Above the window it blocks, so a click there cannot bury it.
         gtk_window_set_transient_for(GTK_WINDOW(window->toplevel()), opener());
         gtk_window_set_modal(GTK_WINDOW(window->toplevel()), TRUE);
     }
     dispatch({.kind = EventKind::Created, .window = id});
+    tracePhase(layout.window.name, "created event done");
     // The created handler may have destroyed it already.
     if (!find(id) || stopped_) return id;
     window->showFirst();
+    tracePhase(layout.window.name, "show asked");
     if (modal) {
         MainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
         window->setModalLoop(loop.get());

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kit/gtk/web_sandbox.h"
+#include "kit/startup_trace.h"
 
 namespace kit::gtk {
 
@@ -22,6 +23,7 @@ gboolean redrawLater(gpointer view) {
 // little later too. Each timeout holds its own reference to the view.
 void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
     if (event != WEBKIT_LOAD_FINISHED) return;
+    tracePhase("page loaded", webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "");
     gtk_widget_queue_draw(GTK_WIDGET(view));
     for (guint delayMs : {300u, 1000u, 3000u}) {
         g_timeout_add_full(G_PRIORITY_DEFAULT, delayMs, redrawLater, g_object_ref(view), g_object_unref);
@@ -39,6 +41,7 @@ WebEngine::WebEngine(const std::string& cookieFile) {
     // Pages come from the network: their process runs sandboxed wherever the
     // sandbox can start (before the first web process, or never).
     if (webSandboxUsable()) webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
+    tracePhase("web sandbox probed");
 
     // Cookies go to the Netscape text file the program's own downloads read.
     if (cookieFile.empty()) return;

@@ -104,6 +104,8 @@ private:
     static gboolean onBackgroundMotion(GtkWidget*, GdkEventMotion* event, gpointer self);
     static gboolean onBackgroundRelease(GtkWidget*, GdkEventButton* event, gpointer self);
     static void onLayoutMap(GtkWidget*, gpointer self);
+    static gboolean onFirstMap(GtkWidget* widget, GdkEvent*, gpointer self);
+    static gboolean onFirstPaint(GtkWidget* widget, cairo_t*, gpointer self);
 
     GtkKit& kit_;
     const WindowId id_;
