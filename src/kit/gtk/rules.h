@@ -2,6 +2,7 @@
 // value limits and menu selection. Kept apart so they are tested without X.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,25 @@ Insets frameInsets(Border border, bool caption);
 inline constexpr int kMinTimerPeriodMs = 10;
 // 0 for a stopped timer.
 int timerPeriod(int requestedMs);
+
+// When a running timer's ticks are due: tick n at n periods after the start,
+// not a period after the tick before, so a tick that runs late does not push
+// back the ones after it. Times are microseconds of a monotonic clock.
+class TickSchedule {
+public:
+    // Behind by more than this, the ticks start afresh from now instead of
+    // coming in a burst.
+    static constexpr std::int64_t kMaxCatchUpUs = 250'000;
+
+    TickSchedule(std::int64_t startUs, int periodMs) : startUs_(startUs), periodUs_(periodMs * 1000LL) {}
+    // How long after `nowUs` the next tick is due; 0 when it is late.
+    std::int64_t nextDelay(std::int64_t nowUs);
+
+private:
+    std::int64_t startUs_;
+    std::int64_t periodUs_;
+    std::int64_t ticks_ = 0;  // ticks scheduled so far
+};
 
 // Progress values are limited to 0..32767.
 int clampProgressValue(int value);
