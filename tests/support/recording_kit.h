@@ -79,6 +79,7 @@ public:
     void removeTrayIcon(kit::WindowId window) override;
     void popupTrayMenu(kit::WindowId window, std::string_view menuItem) override;
     bool trayAvailable() override { return trayHost; }
+    void prepareWebViews() override { record("prepareWebViews()"); }
     void run() override;
     void stop() override;
 

@@ -46,6 +46,7 @@ GtkKit::GtkKit(std::string cookieFile) : theme_(Theme::fromDesktop()), cookieFil
 
 GtkKit::~GtkKit() {
     stopped_ = true;
+    warmUp_.reset();
     // Windows first: their web views go before the engine.
     auto windows = std::move(windows_);
     for (auto& [id, window] : windows) window->tearDown();
@@ -73,6 +74,30 @@ WebEngine& GtkKit::web() {
         tracePhase("web engine made");
     }
     return *web_;
+}
+
+void GtkKit::prepareWebViews() {
+    if (stopped_ || web_) return;
+    warmUpWanted_ = true;
+}
+
+void GtkKit::windowDrawn() {
+    if (!warmUpWanted_) return;
+    warmUpWanted_ = false;
+    // Idle, after this paint; the engine and its processes in two steps, so
+    // that timers get their turn in between.
+    warmUp_.reset(g_idle_add(
+        [](gpointer self) -> gboolean {
+            auto& kit = *static_cast<GtkKit*>(self);
+            if (!kit.web_) {
+                kit.web();
+                return G_SOURCE_CONTINUE;
+            }
+            kit.warmUp_.forget();
+            kit.web_->warmUp();
+            return G_SOURCE_REMOVE;
+        },
+        this));
 }
 
 void GtkKit::dispatch(const Event& event) {
@@ -121,6 +146,7 @@ WindowId GtkKit::openWindow(const WindowLayout& layout, Bindings bindings, bool 
     tracePhase(layout.window.name, "created event done");
     // The created handler may have destroyed it already.
     if (!find(id) || stopped_) return id;
+    window->created();
     window->showFirst();
     tracePhase(layout.window.name, "show asked");
     if (modal) {
@@ -244,6 +270,7 @@ void GtkKit::run() {
 
 void GtkKit::stop() {
     stopped_ = true;
+    warmUp_.reset();
     for (auto& [id, window] : windows_) window->removeTrayIcon();
     for (GMainLoop* loop : loops_) g_main_loop_quit(loop);
     web_.reset();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/kit.h"
+#include "kit/gtk/owners.h"
 #include "kit/gtk/theme.h"
 
 namespace kit::gtk {
@@ -48,6 +49,7 @@ public:
     void popupTrayMenu(WindowId window, std::string_view menuItem) override;
     bool trayAvailable() override;
 
+    void prepareWebViews() override;
     void run() override;
     void stop() override;
 
@@ -61,6 +63,8 @@ public:
     const Theme& theme() const { return theme_; }
     // The program's one web engine, made on first use.
     WebEngine& web();
+    // A window has drawn itself.
+    void windowDrawn();
     bool stopped() const { return stopped_; }
 
 private:
@@ -78,6 +82,8 @@ private:
     bool stopped_ = false;
     std::string cookieFile_;
     std::unique_ptr<WebEngine> web_;
+    bool warmUpWanted_ = false;  // by prepareWebViews, at the next paint
+    SourceId warmUp_;
 };
 
 }  // namespace kit::gtk

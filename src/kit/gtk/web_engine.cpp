@@ -52,6 +52,7 @@ WebEngine::WebEngine(const std::string& cookieFile) {
 }
 
 WebEngine::~WebEngine() {
+    if (warm_) gtk_widget_destroy(warm_.get());
     for (GtkWidget* view : views_) g_signal_handlers_disconnect_by_data(view, this);
     for (auto& popup : popups_) {
         g_signal_handlers_disconnect_by_data(popup.get(), this);
@@ -60,6 +61,13 @@ WebEngine::~WebEngine() {
 }
 
 GtkWidget* WebEngine::newView() { return makeView(views_.empty() ? nullptr : WEBKIT_WEB_VIEW(views_.front())); }
+
+void WebEngine::warmUp() {
+    if (warm_ || !views_.empty()) return;
+    warm_ = GObjectPtr<GtkWidget>::retain(makeView(nullptr));
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(warm_.get()), "about:blank");
+    tracePhase("web engine warming up");
+}
 
 GtkWidget* WebEngine::makeView(WebKitWebView* related) {
     GtkWidget* view = nullptr;

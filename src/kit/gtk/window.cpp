@@ -135,6 +135,10 @@ void Window::raise(Event event) const {
     kit_.dispatch(event);
 }
 
+void Window::created() {
+    for (auto& control : controls_) control->windowCreated();
+}
+
 void Window::showFirst() {
     GtkWindow* window = GTK_WINDOW(toplevel_.get());
     if (startPosition_ == StartPosition::Stored) gtk_window_move(window, left_, top_);
@@ -341,6 +345,7 @@ bool Window::dragReleased() {
 
 gboolean Window::onDrawFrame(GtkWidget* widget, cairo_t* cr, gpointer self) {
     auto& w = *static_cast<Window*>(self);
+    w.kit_.windowDrawn();
     const Theme& theme = w.kit_.theme();
     const int width = gtk_widget_get_allocated_width(widget);
     const int height = gtk_widget_get_allocated_height(widget);

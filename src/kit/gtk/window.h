@@ -30,6 +30,8 @@ public:
 
     // Makes the widgets and controls, hidden; no event is raised meanwhile.
     void build(const WindowLayout& layout);
+    // The created event has run: controls that waited for it go on.
+    void created();
     // The first show, by the start position.
     void showFirst();
     // Ends everything the window runs and destroys its widgets.
