@@ -103,10 +103,10 @@ public:
     // False when the desktop has nowhere to show a tray icon.
     virtual bool trayAvailable() = 0;
 
-    // Readies what web views need in the background once the windows open
-    // now have been drawn, so that the first window with web views shows
-    // its pages sooner. Loads no page and asks no server for anything.
-    virtual void prepareWebViews() = 0;
+    // Readies in the background what windows opened later need (the web
+    // engine and its processes, the fonts), once the windows open now have
+    // been drawn. Loads no page and asks no server for anything.
+    virtual void warmUp() = 0;
     // Serves events until no window is left open or stop() is called.
     virtual void run() = 0;
     // No more events from here on; platform services are released.

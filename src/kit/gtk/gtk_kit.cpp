@@ -7,6 +7,7 @@
 #include "kit/gtk/gtk_kit_impl.h"
 #include "kit/gtk/image.h"
 #include "kit/gtk/quiet.h"
+#include "kit/gtk/text.h"
 #include "kit/gtk/tray.h"
 #include "kit/gtk/web_engine.h"
 #include "kit/gtk/window.h"
@@ -76,7 +77,7 @@ WebEngine& GtkKit::web() {
     return *web_;
 }
 
-void GtkKit::prepareWebViews() {
+void GtkKit::warmUp() {
     if (stopped_ || web_) return;
     warmUpWanted_ = true;
 }
@@ -84,20 +85,25 @@ void GtkKit::prepareWebViews() {
 void GtkKit::windowDrawn() {
     if (!warmUpWanted_) return;
     warmUpWanted_ = false;
-    // Idle, after this paint; the engine and its processes in two steps, so
-    // that timers get their turn in between.
-    warmUp_.reset(g_idle_add(
-        [](gpointer self) -> gboolean {
-            auto& kit = *static_cast<GtkKit*>(self);
-            if (!kit.web_) {
-                kit.web();
-                return G_SOURCE_CONTINUE;
-            }
-            kit.warmUp_.forget();
-            kit.web_->warmUp();
-            return G_SOURCE_REMOVE;
-        },
-        this));
+    // Idle, after this paint, and one step at a time, so that timers get
+    // their turn in between.
+    warmUp_.reset(g_idle_add(onWarmUpStep, this));
+}
+
+gboolean GtkKit::onWarmUpStep(gpointer self) {
+    using Step = void (*)(GtkKit&);
+    static constexpr Step kSteps[] = {
+        // The web engine, then its processes, which start while the fonts load here.
+        [](GtkKit& kit) { kit.web(); },
+        [](GtkKit& kit) { kit.web().warmUp(); },
+        [](GtkKit& kit) { warmUpFonts(kit.theme()); },
+    };
+    auto& kit = *static_cast<GtkKit*>(self);
+    kSteps[kit.warmUpStep_++](kit);
+    if (kit.warmUpStep_ < std::size(kSteps)) return G_SOURCE_CONTINUE;
+    kit.warmUp_.forget();
+    tracePhase("warmed up");
+    return G_SOURCE_REMOVE;
 }
 
 void GtkKit::dispatch(const Event& event) {

@@ -49,7 +49,7 @@ public:
     void popupTrayMenu(WindowId window, std::string_view menuItem) override;
     bool trayAvailable() override;
 
-    void prepareWebViews() override;
+    void warmUp() override;
     void run() override;
     void stop() override;
 
@@ -68,6 +68,7 @@ public:
     bool stopped() const { return stopped_; }
 
 private:
+    static gboolean onWarmUpStep(gpointer self);
     // Runs a nested main loop until it is quit; stop() quits every one.
     void runLoop(GMainLoop* loop);
     // The window a modal window opened now is kept above.
@@ -82,7 +83,8 @@ private:
     bool stopped_ = false;
     std::string cookieFile_;
     std::unique_ptr<WebEngine> web_;
-    bool warmUpWanted_ = false;  // by prepareWebViews, at the next paint
+    bool warmUpWanted_ = false;  // by warmUp, at the next paint
+    std::size_t warmUpStep_ = 0;
     SourceId warmUp_;
 };
 

@@ -44,7 +44,7 @@ class TickSchedule {
 public:
     // Behind by more than this, the ticks start afresh from now instead of
     // coming in a burst.
-    static constexpr std::int64_t kMaxCatchUpUs = 250'000;
+    static constexpr std::int64_t kMaxCatchUpUs = 1'000'000;
 
     TickSchedule(std::int64_t startUs, int periodMs) : startUs_(startUs), periodUs_(periodMs * 1000LL) {}
     // How long after `nowUs` the next tick is due; 0 when it is late.

@@ -33,6 +33,7 @@ void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 }  // namespace
 
 WebEngine::WebEngine(const std::string& cookieFile) {
+    tracePhase("web engine making");
     const std::string data = userFolder(g_get_user_data_dir());
     const std::string cache = userFolder(g_get_user_cache_dir());
     auto manager = GObjectPtr<WebKitWebsiteDataManager>::take(webkit_website_data_manager_new(
@@ -40,6 +41,7 @@ WebEngine::WebEngine(const std::string& cookieFile) {
     context_ = GObjectPtr<WebKitWebContext>::take(webkit_web_context_new_with_website_data_manager(manager.get()));
     // Pages come from the network: their process runs sandboxed wherever the
     // sandbox can start (before the first web process, or never).
+    tracePhase("web context made");
     if (webSandboxUsable()) webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
     tracePhase("web sandbox probed");
 
@@ -52,7 +54,7 @@ WebEngine::WebEngine(const std::string& cookieFile) {
 }
 
 WebEngine::~WebEngine() {
-    if (warm_) gtk_widget_destroy(warm_.get());
+    if (offscreen_) gtk_widget_destroy(offscreen_.get());
     for (GtkWidget* view : views_) g_signal_handlers_disconnect_by_data(view, this);
     for (auto& popup : popups_) {
         g_signal_handlers_disconnect_by_data(popup.get(), this);
@@ -65,7 +67,21 @@ GtkWidget* WebEngine::newView() { return makeView(views_.empty() ? nullptr : WEB
 void WebEngine::warmUp() {
     if (warm_ || !views_.empty()) return;
     warm_ = GObjectPtr<GtkWidget>::retain(makeView(nullptr));
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(warm_.get()), "about:blank");
+    tracePhase("web engine's first view made");
+    // Drawn off screen, so that the engine's drawing and accessibility
+    // start for it too.
+    offscreen_ = GObjectPtr<GtkWidget>::retain(gtk_offscreen_window_new());
+    gtk_window_set_default_size(GTK_WINDOW(offscreen_.get()), 16, 16);
+    gtk_container_add(GTK_CONTAINER(offscreen_.get()), warm_.get());
+    gtk_widget_show_all(offscreen_.get());
+    // A script on the view's empty first document starts its process and
+    // lays out a line of text, so that it finds its fonts now too. Loading
+    // even a blank page instead would commit the process to it, and the
+    // first real page would then get a process of its own.
+    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(warm_.get()),
+                                        "document.documentElement.textContent = 'Aa 岚鹊';"
+                                        "document.documentElement.offsetWidth;",
+                                        -1, nullptr, nullptr, nullptr, nullptr, nullptr);
     tracePhase("web engine warming up");
 }
 

@@ -39,6 +39,7 @@ private:
 
     GObjectPtr<WebKitWebContext> context_;
     GObjectPtr<GtkWidget> warm_;                   // the never-shown view, once warmed up
+    GObjectPtr<GtkWidget> offscreen_;              // the window it is drawn in
     std::vector<GtkWidget*> views_;                // alive, in creation order
     std::vector<GObjectPtr<GtkWidget>> popups_;  // windows opened by pages
 };
