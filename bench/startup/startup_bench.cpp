@@ -425,7 +425,7 @@ std::optional<Figures> runPair(probe::Display& display, const DemoSite& site, co
         Child view(argv, runEnvironment(peerFolder, site), output);
         const auto drawnPage = [&] {
             if (!kind.program) return readFile(output).find("bench-one-view: ready") != std::string::npos;
-            const probe::WindowId window = display.findViewable(view.pid(), "");
+            const probe::WindowId window = display.findViewable(view.pid());  // surf numbers its roles
             const auto at = window ? display.origin(window) : std::nullopt;
             return at && display.pixel(at->x + kSurfRule.x, at->y + kSurfRule.y).near(kSurfRuleColour, 12);
         };

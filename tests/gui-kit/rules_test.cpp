@@ -177,7 +177,7 @@ TEST(Limits, TimerTicksKeepToTheScheduleFromTheStart) {
         {"on time", {0, 0, 0}, {10'000, 20'000, 30'000}},
         {"each a little late, without adding up", {300, 300, 300}, {10'300, 20'300, 30'300}},
         {"a stall made up at once", {0, 25'000, 0, 0, 0}, {10'000, 45'000, 45'000, 45'000, 50'000}},
-        {"a stall too long to make up starts afresh", {0, 400'000, 0, 0}, {10'000, 420'000, 420'000, 430'000}},
+        {"a stall too long to make up starts afresh", {0, 1'500'000, 0, 0}, {10'000, 1'520'000, 1'520'000, 1'530'000}},
     };
     for (const Case& c : cases) EXPECT_EQ(tickTimes(c.late), c.fired) << c.what;
 

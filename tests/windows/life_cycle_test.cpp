@@ -20,9 +20,9 @@ TEST_F(LifeCycle, EscOnTheSplashEndsTheProgramInOrder) {
     // The web engine is readied behind the strip, not before it.
     std::vector<std::string> start;
     std::copy_if(kit.log.begin(), kit.log.end(), std::back_inserter(start), [](const std::string& entry) {
-        return entry == "openWindow(SplashWindow)" || entry == "prepareWebViews()" || entry == "run()";
+        return entry == "openWindow(SplashWindow)" || entry == "warmUp()" || entry == "run()";
     });
-    EXPECT_EQ(start, (std::vector<std::string>{"openWindow(SplashWindow)", "prepareWebViews()", "run()"}));
+    EXPECT_EQ(start, (std::vector<std::string>{"openWindow(SplashWindow)", "warmUp()", "run()"}));
     EXPECT_EQ(kit.log.back(), "stop()");
     EXPECT_TRUE(app->settingsReleased);
 }

@@ -69,6 +69,8 @@ public:
 
 private:
     static gboolean onWarmUpStep(gpointer self);
+    // Before a window's first show: its web views' pages, for a moment.
+    void awaitPages(const Window& window);
     // Runs a nested main loop until it is quit; stop() quits every one.
     void runLoop(GMainLoop* loop);
     // The window a modal window opened now is kept above.
