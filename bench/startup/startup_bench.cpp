@@ -536,7 +536,9 @@ int main(int argc, char** argv) {
     const double splashRunError = splashRun > 0 ? std::abs(splashRun / nominalRun - 1) : 1;
     std::vector<Figures> loaded;
     std::copy_if(runs.begin(), runs.end(), std::back_inserter(loaded), [](const Figures& f) { return f.pagesLoaded > 0; });
-    const double pagesAfterPortal = medianOf(loaded, [](const Figures& f) { return f.pagesLoaded - f.portalDrawn; });
+    // Pages in before the portal was drawn count as no wait at all.
+    const double pagesAfterPortal =
+        medianOf(loaded, [](const Figures& f) { return std::max(0.0, f.pagesLoaded - f.portalDrawn); });
     // The overhead against the one-view program drawing as the portal draws.
     const double overheadRatio =
         med([](const Figures& f) { return (f.portalDrawn - kSplashSeconds) / f.peers[0].drawn; });

@@ -39,9 +39,9 @@ WebEngine::WebEngine(const std::string& cookieFile) {
     auto manager = GObjectPtr<WebKitWebsiteDataManager>::take(webkit_website_data_manager_new(
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
     context_ = GObjectPtr<WebKitWebContext>::take(webkit_web_context_new_with_website_data_manager(manager.get()));
+    tracePhase("web context made");
     // Pages come from the network: their process runs sandboxed wherever the
     // sandbox can start (before the first web process, or never).
-    tracePhase("web context made");
     if (webSandboxUsable()) webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
     tracePhase("web sandbox probed");
 
@@ -75,9 +75,8 @@ void WebEngine::warmUp() {
     gtk_container_add(GTK_CONTAINER(offscreen_.get()), warm_.get());
     gtk_widget_show_all(offscreen_.get());
     // A script on the view's empty first document starts its process and
-    // lays out a line of text, so that it finds its fonts now too. Loading
-    // even a blank page instead would commit the process to it, and the
-    // first real page would then get a process of its own.
+    // lays out a line of text, so that it finds its fonts now too; no page
+    // is loaded.
     webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(warm_.get()),
                                         "document.documentElement.textContent = 'Aa 岚鹊';"
                                         "document.documentElement.offsetWidth;",
