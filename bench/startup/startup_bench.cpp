@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -86,17 +87,26 @@ constexpr int kBarWidth = 194;
 constexpr probe::Rgb kBarFill = {53, 132, 228};
 constexpr int kTicksToPortal = 101;  // the 101st tick opens the portal
 
-// The one-view programs the portal is held against.
+// The one-page programs the portal is held against: bench-one-view, which
+// says when its page is drawn, and Debian's surf, whose page is drawn once
+// the orange rule under the page's top bar shows in its window.
 struct PeerKind {
     const char* name;
-    const char* flag;  // for bench-one-view, or nullptr
-    const char* key;   // in the figure lines
+    const char* program;  // bench-one-view when null
+    const char* flag;     // or nullptr
+    const char* key;      // in the figure lines
 };
 constexpr PeerKind kPeers[] = {
-    // name                                     flag           key
-    {"one view, drawn as the portal draws",     "--software",  "software"},
-    {"one view, WebKitGTK's default drawing",   nullptr,       "default"},
+    // name                                     program          flag           key
+    {"one view, drawn as the portal draws",     nullptr,         "--software",  "software"},
+    {"one view, WebKitGTK's default drawing",   nullptr,         nullptr,       "default"},
+    {"Debian's surf, one page",                 "/usr/bin/surf", nullptr,       "surf"},
 };
+constexpr probe::Point kSurfRule = {300, 45};  // page coordinates
+constexpr probe::Rgb kSurfRuleColour = {224, 120, 47};
+
+// Peers that are installed; surf comes from scripts/setup.
+bool peerPresent(const PeerKind& peer) { return peer.program == nullptr || fs::exists(peer.program); }
 
 // The four pages the portal's created event sends its views to.
 constexpr const char* kPortalPages[] = {"/kelpwing/advert.html", "/kelpwing/notice.html", "/kelpwing/headline.html",
@@ -250,6 +260,7 @@ struct Figures {
     double tickPeriod = 0;    // the splash timer's period, from its bar (0: not measured)
     double portalDrawn = 0;   // start to the portal viewable and painted
     double pagesFetched = 0;  // start to the server having served the four pages
+    double pagesLoaded = 0;   // start to the four views having loaded them (the portal's trace; 0: not seen)
     double parcelOpen = 0;    // click on 快件查询 to the parcel window viewable
     double parcelClose = 0;   // click on its X to the window gone
     probe::TreeTotals portal;  // with the four pages in
@@ -293,6 +304,26 @@ private:
     Seen first_, last_;
 };
 
+// From the portal's trace: seconds from `start` to the last of its four pages
+// loaded in its view; 0 when one is missing. The trace's clock is this one.
+double pagesLoaded(const std::string& trace, Clock::time_point start) {
+    const long long startUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(start.time_since_epoch()).count();
+    long long last = 0;
+    for (const char* page : kPortalPages) {
+        long long seen = 0;
+        std::istringstream lines(trace);
+        for (std::string line; std::getline(lines, line) && seen == 0;) {
+            long long at = 0;
+            if (line.find(" page loaded ") == std::string::npos || !line.ends_with(page)) continue;
+            if (std::sscanf(line.c_str(), "lanque-trace %lld", &at) == 1) seen = at;
+        }
+        if (seen == 0) return 0;
+        last = std::max(last, seen);
+    }
+    return (last - startUs) / 1e6;
+}
+
 // The portal, then each one-view program, each alone.
 std::optional<Figures> runPair(probe::Display& display, const DemoSite& site, const fs::path& folder) {
     Figures f;
@@ -300,8 +331,9 @@ std::optional<Figures> runPair(probe::Display& display, const DemoSite& site, co
     fs::create_directories(bin);
     fs::copy_file(LANQUE_PORTAL_BINARY, bin / "lanque-portal");
     const auto logFrom = sizeOf(site.log());
-    Child portal({(bin / "lanque-portal").string()}, runEnvironment(folder / "portal", site),
-                 folder / "portal.out");
+    std::map<std::string, std::string> env = runEnvironment(folder / "portal", site);
+    env["LANQUE_TRACE_STARTUP"] = "1";
+    Child portal({(bin / "lanque-portal").string()}, env, folder / "portal.out");
     const int pid = portal.pid();
     const auto start = portal.started();
 
@@ -355,6 +387,7 @@ std::optional<Figures> runPair(probe::Display& display, const DemoSite& site, co
     f.pagesFetched = secondsSince(start);
     std::this_thread::sleep_for(kSettle);
     f.portal = probe::measureTree(pid);
+    f.pagesLoaded = pagesLoaded(readFile(folder / "portal.out"), start);
 
     // 快件查询, then the parcel window's X.
     const auto origin = display.origin(main);
@@ -382,14 +415,22 @@ std::optional<Figures> runPair(probe::Display& display, const DemoSite& site, co
     portal.end();
 
     for (std::size_t i = 0; i < std::size(kPeers); ++i) {
-        const fs::path peerFolder = folder / kPeers[i].key;
+        const PeerKind& kind = kPeers[i];
+        if (!peerPresent(kind)) continue;
+        const fs::path peerFolder = folder / kind.key;
         const fs::path output = peerFolder / "one-view.out";
-        std::vector<std::string> argv = {LANQUE_ONE_VIEW_BINARY};
-        if (kPeers[i].flag) argv.push_back(kPeers[i].flag);
+        std::vector<std::string> argv = {kind.program ? kind.program : LANQUE_ONE_VIEW_BINARY};
+        if (kind.flag) argv.push_back(kind.flag);
         argv.push_back(site.url(kOneViewPage));
         Child view(argv, runEnvironment(peerFolder, site), output);
-        if (!pollUntil([&] { return readFile(output).find("bench-one-view: ready") != std::string::npos; }, 30s)) {
-            std::fprintf(stderr, "startup_bench: bench-one-view did not report its page within 30 s\n");
+        const auto drawnPage = [&] {
+            if (!kind.program) return readFile(output).find("bench-one-view: ready") != std::string::npos;
+            const probe::WindowId window = display.findViewable(view.pid());  // surf numbers its roles
+            const auto at = window ? display.origin(window) : std::nullopt;
+            return at && display.pixel(at->x + kSurfRule.x, at->y + kSurfRule.y).near(kSurfRuleColour, 12);
+        };
+        if (!pollUntil(drawnPage, 30s)) {
+            std::fprintf(stderr, "startup_bench: %s did not draw its page within 30 s\n", kind.name);
             return std::nullopt;
         }
         f.peers[i].drawn = secondsSince(view.started());
@@ -458,16 +499,18 @@ int main(int argc, char** argv) {
         const auto f = runPair(display, site, temp.path() / ("run" + std::to_string(i)));
         if (i == 0 || !f) continue;  // the warm-up fills the disk cache and loads fonts
         runs.push_back(*f);
-        std::printf("  run %d: portal drawn %.3f s (splash shown %.3f s, tick %.1f ms), four pages %.3f s, "
-                    "parcel window open %.3f s, closed %.3f s\n",
-                    i, f->portalDrawn, f->splashShown, f->tickPeriod * 1e3, f->pagesFetched, f->parcelOpen,
-                    f->parcelClose);
+        std::printf("  run %d: portal drawn %.3f s (splash shown %.3f s, tick %.1f ms), four pages %.3f s "
+                    "(loaded %.3f s), parcel window open %.3f s, closed %.3f s\n",
+                    i, f->portalDrawn, f->splashShown, f->tickPeriod * 1e3, f->pagesFetched, f->pagesLoaded,
+                    f->parcelOpen, f->parcelClose);
         auto memoryLine = [](const char* name, const probe::TreeTotals& m) {
             std::printf("         %-40s %6.1f MiB PSS %6.1f MiB RSS %6.1f MiB distinct, %d processes\n", name, m.pssMiB,
                         m.rssMiB, m.distinctMiB, m.processes);
         };
         memoryLine("portal", f->portal);
-        for (std::size_t p = 0; p < std::size(kPeers); ++p) memoryLine(kPeers[p].name, f->peers[p].memory);
+        for (std::size_t p = 0; p < std::size(kPeers); ++p) {
+            if (peerPresent(kPeers[p])) memoryLine(kPeers[p].name, f->peers[p].memory);
+        }
         std::fflush(stdout);
     }
     if (runs.empty()) {
@@ -488,12 +531,27 @@ int main(int argc, char** argv) {
     const double beyondSplashRun =
         medianOf(timed, [](const Figures& f) { return f.portalDrawn - kTicksToPortal * f.tickPeriod; });
 
+    // The splash's run off its nominal 101 ticks of 10 ms, as a fraction.
+    const double nominalRun = kTicksToPortal * 0.010;
+    const double splashRunError = splashRun > 0 ? std::abs(splashRun / nominalRun - 1) : 1;
+    std::vector<Figures> loaded;
+    std::copy_if(runs.begin(), runs.end(), std::back_inserter(loaded), [](const Figures& f) { return f.pagesLoaded > 0; });
+    // Pages in before the portal was drawn count as no wait at all.
+    const double pagesAfterPortal =
+        medianOf(loaded, [](const Figures& f) { return std::max(0.0, f.pagesLoaded - f.portalDrawn); });
+    // The overhead against the one-view program drawing as the portal draws.
+    const double overheadRatio =
+        med([](const Figures& f) { return (f.portalDrawn - kSplashSeconds) / f.peers[0].drawn; });
+
     // Figure lines for scripts, printed last.
     std::vector<std::pair<std::string, double>> figures = {
         {"start_to_portal_s", drawn},
         {"splash_shown_s", splashShown},
         {"overhead_s", overhead},
         {"splash_run_s", splashRun},
+        {"splash_run_error", splashRunError},
+        {"overhead_ratio", overheadRatio},
+        {"pages_after_portal_s", loaded.empty() ? -1 : pagesAfterPortal},
         {"beyond_splash_run_s", beyondSplashRun},
         {"parcel_open_s", parcel},
         {"parcel_close_s", parcelClose},
@@ -507,6 +565,11 @@ int main(int argc, char** argv) {
                     kTicksToPortal, splashRun / kTicksToPortal * 1e3);
         std::printf("  start to portal - splash's run     %7.3f s   (about %.3f s of it from the last tick to the portal)\n",
                     beyondSplashRun, beyondSplashRun - splashShown);
+    }
+    if (!loaded.empty()) {
+        std::printf("  portal drawn to its four pages loaded %4.3f s   (goal <= %.2f: %s)\n", pagesAfterPortal,
+                    bench::kPagesAfterPortal.value,
+                    bench::met(bench::kPagesAfterPortal, pagesAfterPortal) ? "met" : "NOT MET");
     }
     std::printf("  click to parcel window viewable    %7.3f s   (its X to the window gone: %.3f s)\n", parcel,
                 parcelClose);
@@ -530,6 +593,7 @@ int main(int argc, char** argv) {
         std::printf("  %-14s %-40s %7.1f MiB\n", m.name, "portal, four views", portal);
         figures.emplace_back(std::string("portal_") + m.key + "_mib", portal);
         for (std::size_t p = 0; p < std::size(kPeers); ++p) {
+            if (!peerPresent(kPeers[p])) continue;
             const double peer = med([&](const Figures& f) { return f.peers[p].memory.*m.field; });
             const double ratio = med([&](const Figures& f) { return f.portal.*m.field / f.peers[p].memory.*m.field; });
             std::printf("  %-14s %-40s %7.1f MiB   RATIO portal / it %5.2f (goal <= %.2f: %s)\n", "", kPeers[p].name,
@@ -539,6 +603,7 @@ int main(int argc, char** argv) {
         }
     }
     for (std::size_t p = 0; p < std::size(kPeers); ++p) {
+        if (!peerPresent(kPeers[p])) continue;
         const double peerDrawn = med([&](const Figures& f) { return f.peers[p].drawn; });
         std::printf("  %s: start to page drawn %.3f s\n", kPeers[p].name, peerDrawn);
         figures.emplace_back(std::string(kPeers[p].key) + "_drawn_s", peerDrawn);
@@ -546,6 +611,10 @@ int main(int argc, char** argv) {
 
     for (const auto& [name, value] : figures) bench::printFigure(name, value);
     bench::printGoal(bench::kOverhead);
+    bench::printGoal(bench::kOverheadRatio);
+    bench::printGoal(bench::kSplashShown);
+    bench::printGoal(bench::kSplashRun);
+    bench::printGoal(bench::kPagesAfterPortal);
     bench::printGoal(bench::kMemoryRatio);
     return 0;
 }

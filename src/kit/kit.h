@@ -67,7 +67,8 @@ public:
     virtual ~Kit() = default;
 
     // Builds the window hidden, raises Created, then shows it by its start
-    // position. Modal: disables the program's other windows and returns only
+    // position; its web views load their initial addresses after Created,
+    // those the handler has not sent elsewhere. Modal: disables the program's other windows and returns only
     // when this one has been destroyed. A window whose layout name is already
     // open is brought forward instead and the call returns at once.
     virtual WindowId openWindow(const WindowLayout& layout, Bindings bindings, bool modal) = 0;
@@ -102,6 +103,11 @@ public:
     // False when the desktop has nowhere to show a tray icon.
     virtual bool trayAvailable() = 0;
 
+    // Readies in the background what windows opened later need (the web
+    // engine and its processes, the fonts), once the windows open now have
+    // been drawn. Loads no page and asks no server for anything. A kit with
+    // nothing worth readying does nothing.
+    virtual void warmUp() {}
     // Serves events until no window is left open or stop() is called.
     virtual void run() = 0;
     // No more events from here on; platform services are released.

@@ -57,7 +57,8 @@ struct ControlRecord {
     // Picture box.
     int displayMode = 0;
     bool animate = false;
-    // Web view. Empty: no initial page.
+    // Web view. Empty: no initial page. Loaded once the window's created
+    // event has run, unless the handler has sent the view elsewhere.
     std::string initialAddress = {};
     bool online = true;
     bool silent = false;

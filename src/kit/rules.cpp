@@ -9,6 +9,16 @@ int timerPeriod(int requestedMs) {
     return std::max(requestedMs, kMinTimerPeriodMs);
 }
 
+std::int64_t TickSchedule::nextDelay(std::int64_t nowUs) {
+    ++ticks_;
+    const std::int64_t due = startUs_ + ticks_ * periodUs_;
+    if (nowUs - due > kMaxCatchUpUs) {
+        startUs_ = nowUs - ticks_ * periodUs_;
+        return 0;
+    }
+    return std::max<std::int64_t>(due - nowUs, 0);
+}
+
 int clampProgressValue(int value) { return std::clamp(value, 0, 32767); }
 
 double progressFraction(int minimum, int maximum, int position) {

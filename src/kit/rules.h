@@ -2,6 +2,7 @@
 // limits, timer periods, animation delays and which menu items show.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,25 @@ namespace kit {
 inline constexpr int kMinTimerPeriodMs = 10;
 // 0 for a stopped timer.
 int timerPeriod(int requestedMs);
+
+// When a running timer's ticks are due: tick n at n periods after the start,
+// not a period after the tick before, so a tick that runs late does not push
+// back the ones after it. Times are microseconds of a monotonic clock.
+class TickSchedule {
+public:
+    // Behind by more than this, the ticks start afresh from now instead of
+    // coming in a burst.
+    static constexpr std::int64_t kMaxCatchUpUs = 1'000'000;
+
+    TickSchedule(std::int64_t startUs, int periodMs) : startUs_(startUs), periodUs_(periodMs * 1000LL) {}
+    // How long after `nowUs` the next tick is due; 0 when it is late.
+    std::int64_t nextDelay(std::int64_t nowUs);
+
+private:
+    std::int64_t startUs_;
+    std::int64_t periodUs_;
+    std::int64_t ticks_ = 0;  // ticks scheduled so far
+};
 
 // Progress values are limited to 0..32767.
 int clampProgressValue(int value);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "kit/gtk/gtk_kit.h"
+#include "kit/startup_trace.h"
 #include "settings/download.h"
 #include "program/allocation_failure.h"
 #include "program/app.h"
@@ -25,6 +26,7 @@ gboolean onTerminate(gpointer data) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kit::tracePhase("process start");
     program::watchAllocations(nullptr);
     program::ProgramPaths paths = program::currentProgramPaths();
     if (!paths.folder.empty() && ::chdir(paths.folder.c_str()) != 0) {
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
     if (!kit::openDisplay(&argc, &argv)) program::fatalError(nullptr, std::nullopt, "无法连接到显示器");
     std::unique_ptr<kit::Kit> kit = kit::makeGtkKit(settings::cookieFilePath());
     if (!kit) program::fatalError(nullptr, std::nullopt, "无法初始化窗口");
+    kit::tracePhase("GTK ready");
     program::watchAllocations(kit.get());
 
     program::App app(*kit,

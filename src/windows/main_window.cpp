@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "resources/resources.h"
+#include "kit/startup_trace.h"
 #include "kit/text.h"
 #include "settings/document.h"
 #include "settings/hosts.h"
@@ -114,29 +115,48 @@ void onCreated(program::App& app, const kit::Event& e) {
     settings::RemoteSettings& s = app.settings;
     const kit::WindowId w = e.window;
     app.main = w;
+    // LANQUE_TRACE_STARTUP: when each step of the loading starts.
+    auto step = [](int number) { kit::tracePhase("MainWindow step", number); };
 
+    step(1);
     const std::string document = settings::fetchSettingsDocument(app.services.download);
+    step(2);
     k.setPicture({w, kChatPicture}, app.services.download(consultationPictureAddress()));
 
     auto read = [&](std::string_view key) { return settings::readInto(s, document, key); };
+    step(3);
     read("标题3网址");
+    step(4);
     k.navigate({w, kAdView}, read("广告网址"));
+    step(5);
     k.navigate({w, kNoticeView}, read("公告网址"));
+    step(6);
     k.navigate({w, kHeadlineView}, read("标题公告"));
+    step(7);
     for (std::string_view key : {"任务大厅", "发布任务", "接手任务", "购买碎银", "单号工具", "淘宝小号"}) read(key);
+    step(8);
     k.setText({w, kTitleCaption}, read("标题文字1"));
+    step(9);
     k.setText({w, kTitleLink}, read("标题文字3"));
+    step(10);
     k.navigate({w, kContentView}, read("网页网址"));
 
+    step(11);
     k.setVisible(app.splash, false);
+    step(12);
     k.setBorder(w, kit::Border::None);
+    step(13);
     if (!program::acquireInstanceLock(app)) {
         k.showMessage(kit::utf8ToCp936("有一个程序在运行啦！"), kit::utf8ToCp936("提示："));
         program::endProgram(app, 0);
     }
+    step(14);
     k.applyRoundCorners(w, 15, 15);
+    step(15);
     k.setTrayIcon(w, resources::builtinBytes("program.ico"));
+    step(16);
     program::ensureDesktopShortcut(app);
+    step(17);
 }
 
 }  // namespace

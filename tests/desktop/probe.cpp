@@ -292,7 +292,8 @@ struct Display::Connection {
 
     // A managed window's pid and role are set before it was mapped, so they
     // are read once per window.
-    std::vector<Window> find(int pid, const std::string& role) {
+    // Windows of `pid` with that role; any role when it is empty.
+    std::vector<Window> find(int pid, const std::optional<std::string>& role) {
         const std::vector<Window> list = managed();
         std::erase_if(known, [&](const auto& entry) {
             return std::find(list.begin(), list.end(), entry.first) == list.end();
@@ -303,7 +304,7 @@ struct Display::Connection {
             if (it == known.end()) {
                 it = known.emplace(w, Identity{pidOf(w).value_or(0), roleOf(w).value_or("")}).first;
             }
-            if (it->second.pid == pid && it->second.role == role) found.push_back(w);
+            if (it->second.pid == pid && (!role || it->second.role == *role)) found.push_back(w);
         }
         return found;
     }
@@ -337,6 +338,13 @@ bool Display::ok() const { return connection_->display != nullptr; }
 
 WindowId Display::findViewable(int pid, const std::string& role) {
     for (Window w : connection_->find(pid, role)) {
+        if (connection_->viewable(w)) return w;
+    }
+    return 0;
+}
+
+WindowId Display::findViewable(int pid) {
+    for (Window w : connection_->find(pid, std::nullopt)) {
         if (connection_->viewable(w)) return w;
     }
     return 0;

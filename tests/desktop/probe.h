@@ -80,6 +80,8 @@ public:
     // A viewable top-level window of process `pid` whose WM_WINDOW_ROLE is
     // `role`; 0 when there is none. Needs an EWMH window manager.
     WindowId findViewable(int pid, const std::string& role);
+    // The same whatever its role.
+    WindowId findViewable(int pid);
     bool viewable(WindowId window);
     // The window's top-left corner on the screen.
     std::optional<Point> origin(WindowId window);

@@ -64,6 +64,21 @@ TEST_F(Startup, StripThenPortalFilledFromTheDocument) {
     EXPECT_TRUE(desktop::waitFor([] { return desktop::trayIcons().empty(); }, 5s)) << "the tray icon stayed behind";
 }
 
+TEST_F(Startup, NoServerHearsFromTheProgramBeforeItFetchesItsSettings) {
+    serveDocument();
+    auto portal = start();
+    waitPortal(*portal);
+    ASSERT_TRUE(waitServerSaw("/pages/home"));
+    // The web engine readied behind the strip loaded nothing; the views'
+    // initial pages, which the created event replaces, were never asked for.
+    const auto requests = server.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.front().requestLine(), "GET /kelpwing/en.txt HTTP/1.0");
+    for (const char* initial : {"/ad.html", "/pingtairuanjian/you2.html", "/pages/search"}) {
+        EXPECT_FALSE(serverSaw(initial)) << initial;
+    }
+}
+
 TEST_F(Startup, ASecondCopyIsRefusedAndTheFirstGoesOn) {
     serveDocument();
     // A stale lock file left by an earlier run is no obstacle.

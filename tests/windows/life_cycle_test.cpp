@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "app_fixture.h"
 #include "program/fatal.h"
@@ -14,7 +17,12 @@ TEST_F(LifeCycle, EscOnTheSplashEndsTheProgramInOrder) {
     // The loop ends when no window is left; the end follows with code 0.
     const int code = expectEnd([&] { shell::startProgram(*app); });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(kit.log.front(), "openWindow(SplashWindow)");
+    // The web engine is readied behind the strip, not before it.
+    std::vector<std::string> start;
+    std::copy_if(kit.log.begin(), kit.log.end(), std::back_inserter(start), [](const std::string& entry) {
+        return entry == "openWindow(SplashWindow)" || entry == "warmUp()" || entry == "run()";
+    });
+    EXPECT_EQ(start, (std::vector<std::string>{"openWindow(SplashWindow)", "warmUp()", "run()"}));
     EXPECT_EQ(kit.log.back(), "stop()");
     EXPECT_TRUE(app->settingsReleased);
 }

@@ -42,6 +42,8 @@ public:
     virtual void refresh() {}
     virtual void loadHtml(const std::string& /*html*/) {}
     virtual bool loading() const { return false; }
+    // The window's created event has run.
+    virtual void windowCreated() {}
     // The window is going away: end timers and animations now.
     virtual void shutDown() {}
 

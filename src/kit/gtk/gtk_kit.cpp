@@ -2,14 +2,18 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
+
 #include "kit/gtk/control.h"
 #include "kit/gtk/desktop.h"
 #include "kit/gtk/gtk_kit_impl.h"
 #include "kit/gtk/image.h"
 #include "kit/gtk/quiet.h"
+#include "kit/gtk/text.h"
 #include "kit/gtk/tray.h"
 #include "kit/gtk/web_engine.h"
 #include "kit/gtk/window.h"
+#include "kit/startup_trace.h"
 #include "resources/resources.h"
 #include "kit/text.h"
 
@@ -22,9 +26,12 @@ bool openDisplay(int* argc, char*** argv) {
     // own choice back, see openWithDefaultBrowser).
     g_setenv("GDK_BACKEND", "x11", TRUE);
     gtk::quietenToolkit();
+    tracePhase("accessibility bus probed");
     // WM_CLASS of every window.
     g_set_prgname("lanque-portal");
-    return gtk_init_check(argc, argv);
+    const bool opened = gtk_init_check(argc, argv);
+    tracePhase("display open");
+    return opened;
 }
 
 std::unique_ptr<Kit> makeGtkKit(std::string cookieFile) { return std::make_unique<gtk::GtkKit>(std::move(cookieFile)); }
@@ -42,6 +49,7 @@ GtkKit::GtkKit(std::string cookieFile) : theme_(Theme::fromDesktop()), cookieFil
 
 GtkKit::~GtkKit() {
     stopped_ = true;
+    warmUp_.reset();
     // Windows first: their web views go before the engine.
     auto windows = std::move(windows_);
     for (auto& [id, window] : windows) window->tearDown();
@@ -50,8 +58,40 @@ GtkKit::~GtkKit() {
 }
 
 WebEngine& GtkKit::web() {
-    if (!web_) web_ = std::make_unique<WebEngine>(cookieFile_);
+    if (!web_) {
+        web_ = std::make_unique<WebEngine>(cookieFile_);
+        tracePhase("web engine made");
+    }
     return *web_;
+}
+
+void GtkKit::warmUp() {
+    if (stopped_ || web_) return;
+    warmUpWanted_ = true;
+}
+
+void GtkKit::windowDrawn() {
+    if (!warmUpWanted_) return;
+    warmUpWanted_ = false;
+    // Idle, after this paint, and one step at a time, so that timers get
+    // their turn in between.
+    warmUp_.reset(g_idle_add(onWarmUpStep, this));
+}
+
+gboolean GtkKit::onWarmUpStep(gpointer self) {
+    using Step = void (*)(GtkKit&);
+    static constexpr Step kSteps[] = {
+        // The web engine, then its processes, which start while the fonts load here.
+        [](GtkKit& kit) { kit.web(); },
+        [](GtkKit& kit) { kit.web().warmUp(); },
+        [](GtkKit& kit) { warmUpFonts(kit.theme()); },
+    };
+    auto& kit = *static_cast<GtkKit*>(self);
+    kSteps[kit.warmUpStep_++](kit);
+    if (kit.warmUpStep_ < std::size(kSteps)) return G_SOURCE_CONTINUE;
+    kit.warmUp_.forget();
+    tracePhase("warmed up");
+    return G_SOURCE_REMOVE;
 }
 
 GtkWindow* GtkKit::opener() const {
@@ -76,16 +116,23 @@ WindowId GtkKit::openWindow(const WindowLayout& layout, Bindings bindings, bool 
     const WindowId id = nextId_++;
     auto window = std::make_shared<Window>(*this, id, layout, std::move(bindings), modal);
     windows_.emplace(id, window);
+    tracePhase(layout.window.name, "building");
     window->build(layout);
+    tracePhase(layout.window.name, "built");
     if (modal) {
         // Above the window it blocks, so a click there cannot bury it.
         gtk_window_set_transient_for(GTK_WINDOW(window->toplevel()), opener());
         gtk_window_set_modal(GTK_WINDOW(window->toplevel()), TRUE);
     }
     dispatch({.kind = EventKind::Created, .window = id});
+    tracePhase(layout.window.name, "created event done");
     // The created handler may have destroyed it already.
     if (!find(id) || stopped_) return id;
+    window->created();
+    awaitPages(*window);
+    if (!find(id) || stopped_) return id;
     window->showFirst();
+    tracePhase(layout.window.name, "show asked");
     if (modal) {
         MainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
         window->setModalLoop(loop.get());
@@ -93,6 +140,32 @@ WindowId GtkKit::openWindow(const WindowLayout& layout, Bindings bindings, bool 
         window->setModalLoop(nullptr);
     }
     return id;
+}
+
+void GtkKit::awaitPages(const Window& window) {
+    // A web view shown before its running web process has drawn the page it
+    // was sent to holds up the window's first paint for that process, up to
+    // half a second each; a moment's wait for the pages avoids that.
+    constexpr guint kLongestMs = 300, kLookEveryMs = 10;
+    const auto loading = [&window] { return window.anyControl([](const Control& c) { return c.loading(); }); };
+    if (!web_ || !loading()) return;
+    struct Wait {
+        GMainLoop* loop;
+        std::function<bool()> loading;
+        gint64 endUs;
+    };
+    MainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
+    Wait wait{loop.get(), loading, g_get_monotonic_time() + kLongestMs * 1000};
+    SourceId look;
+    look.reset(g_timeout_add(kLookEveryMs,
+                             [](gpointer data) -> gboolean {
+                                 auto& w = *static_cast<Wait*>(data);
+                                 if (!w.loading() || g_get_monotonic_time() >= w.endUs) g_main_loop_quit(w.loop);
+                                 return G_SOURCE_CONTINUE;
+                             },
+                             &wait));
+    runLoop(loop.get());
+    tracePhase(window.name(), "pages awaited");
 }
 
 void GtkKit::runLoop(GMainLoop* loop) {
@@ -137,6 +210,7 @@ void GtkKit::run() {
 
 void GtkKit::stop() {
     stopped_ = true;
+    warmUp_.reset();
     for (auto& [id, window] : windows_) window->removeTrayIcon();
     for (GMainLoop* loop : loops_) g_main_loop_quit(loop);
     web_.reset();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "kit/gtk/owners.h"
 #include "kit/gtk/theme.h"
 #include "kit/window_table.h"
 
@@ -32,6 +33,7 @@ public:
 
     bool trayAvailable() override;
 
+    void warmUp() override;
     void run() override;
     void stop() override;
 
@@ -40,8 +42,13 @@ public:
     const Theme& theme() const { return theme_; }
     // The program's one web engine, made on first use.
     WebEngine& web();
+    // A window has drawn itself.
+    void windowDrawn();
 
 private:
+    static gboolean onWarmUpStep(gpointer self);
+    // Before a window's first show: its web views' pages, for a moment.
+    void awaitPages(const Window& window);
     // Runs a nested main loop until it is quit; stop() quits every one.
     void runLoop(GMainLoop* loop);
     // The window a modal window opened now is kept above.
@@ -52,6 +59,9 @@ private:
     GMainLoop* runLoop_ = nullptr;   // the one run() serves
     std::string cookieFile_;
     std::unique_ptr<WebEngine> web_;
+    bool warmUpWanted_ = false;  // by warmUp, at the next paint
+    std::size_t warmUpStep_ = 0;
+    SourceId warmUp_;
 };
 
 }  // namespace kit::gtk

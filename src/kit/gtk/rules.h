@@ -3,6 +3,7 @@
 // without X.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -2,7 +2,10 @@
 
 #include <pango/pangocairo.h>
 
+#include <memory>
+
 #include "kit/gtk/owners.h"
+#include "kit/startup_trace.h"
 
 namespace kit::gtk {
 
@@ -43,6 +46,18 @@ void drawText(cairo_t* cr, const std::string& utf8, const PangoFontDescription* 
     cairo_move_to(cr, x, y);
     pango_cairo_show_layout(cr, layout.get());
     cairo_restore(cr);
+}
+
+void warmUpFonts(const Theme& theme) {
+    using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+    using CairoPtr = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 16), cairo_surface_destroy);
+    CairoPtr cr(cairo_create(surface.get()), cairo_destroy);
+    for (int weight : {400, 700}) {
+        FontPtr font = fontFor(Font{.face = {}, .pixelHeight = 12, .weight = weight}, theme);
+        drawText(cr.get(), "Aa 岚鹊", font.get(), theme.text, {.width = 64, .height = 16});
+    }
+    tracePhase("fonts loaded");
 }
 
 }  // namespace kit::gtk

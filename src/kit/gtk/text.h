@@ -22,4 +22,8 @@ struct TextBox {
 void drawText(cairo_t* cr, const std::string& utf8, const PangoFontDescription* font, const Rgb& colour,
               const TextBox& box);
 
+// Draws Latin and Chinese text in the GUI font off screen, so that the first
+// window with text finds the fonts found and loaded.
+void warmUpFonts(const Theme& theme);
+
 }  // namespace kit::gtk

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kit/gtk/web_sandbox.h"
+#include "kit/startup_trace.h"
 
 namespace kit::gtk {
 
@@ -22,6 +23,7 @@ gboolean redrawLater(gpointer view) {
 // little later too. Each timeout holds its own reference to the view.
 void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
     if (event != WEBKIT_LOAD_FINISHED) return;
+    tracePhase("page loaded", webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "");
     gtk_widget_queue_draw(GTK_WIDGET(view));
     for (guint delayMs : {300u, 1000u, 3000u}) {
         g_timeout_add_full(G_PRIORITY_DEFAULT, delayMs, redrawLater, g_object_ref(view), g_object_unref);
@@ -31,14 +33,17 @@ void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 }  // namespace
 
 WebEngine::WebEngine(const std::string& cookieFile) {
+    tracePhase("web engine making");
     const std::string data = userFolder(g_get_user_data_dir());
     const std::string cache = userFolder(g_get_user_cache_dir());
     auto manager = GObjectPtr<WebKitWebsiteDataManager>::take(webkit_website_data_manager_new(
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
     context_ = GObjectPtr<WebKitWebContext>::take(webkit_web_context_new_with_website_data_manager(manager.get()));
+    tracePhase("web context made");
     // Pages come from the network: their process runs sandboxed wherever the
     // sandbox can start (before the first web process, or never).
     if (webSandboxUsable()) webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
+    tracePhase("web sandbox probed");
 
     // Cookies go to the Netscape text file the program's own downloads read.
     if (cookieFile.empty()) return;
@@ -49,6 +54,7 @@ WebEngine::WebEngine(const std::string& cookieFile) {
 }
 
 WebEngine::~WebEngine() {
+    if (offscreen_) gtk_widget_destroy(offscreen_.get());
     for (GtkWidget* view : views_) g_signal_handlers_disconnect_by_data(view, this);
     for (auto& popup : popups_) {
         g_signal_handlers_disconnect_by_data(popup.get(), this);
@@ -57,6 +63,26 @@ WebEngine::~WebEngine() {
 }
 
 GtkWidget* WebEngine::newView() { return makeView(views_.empty() ? nullptr : WEBKIT_WEB_VIEW(views_.front())); }
+
+void WebEngine::warmUp() {
+    if (warm_ || !views_.empty()) return;
+    warm_ = GObjectPtr<GtkWidget>::retain(makeView(nullptr));
+    tracePhase("web engine's first view made");
+    // Drawn off screen, so that the engine's drawing and accessibility
+    // start for it too.
+    offscreen_ = GObjectPtr<GtkWidget>::retain(gtk_offscreen_window_new());
+    gtk_window_set_default_size(GTK_WINDOW(offscreen_.get()), 16, 16);
+    gtk_container_add(GTK_CONTAINER(offscreen_.get()), warm_.get());
+    gtk_widget_show_all(offscreen_.get());
+    // A script on the view's empty first document starts its process and
+    // lays out a line of text, so that it finds its fonts now too; no page
+    // is loaded.
+    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(warm_.get()),
+                                        "document.documentElement.textContent = 'Aa 岚鹊';"
+                                        "document.documentElement.offsetWidth;",
+                                        -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    tracePhase("web engine warming up");
+}
 
 GtkWidget* WebEngine::makeView(WebKitWebView* related) {
     GtkWidget* view = nullptr;

@@ -23,6 +23,10 @@ public:
     // A new view (a floating widget), related to the views alive so they
     // share one web process.
     GtkWidget* newView();
+    // Starts the web and network processes ahead of the first view, through
+    // a view that is never shown and loads only a blank page; the views made
+    // later are related to it. Asks no server for anything.
+    void warmUp();
 
 private:
     GtkWidget* makeView(WebKitWebView* related);
@@ -34,6 +38,8 @@ private:
     static void onPopupDestroyed(GtkWidget* window, gpointer self);
 
     GObjectPtr<WebKitWebContext> context_;
+    GObjectPtr<GtkWidget> warm_;                   // the never-shown view, once warmed up
+    GObjectPtr<GtkWidget> offscreen_;              // the window it is drawn in
     std::vector<GtkWidget*> views_;                // alive, in creation order
     std::vector<GObjectPtr<GtkWidget>> popups_;  // windows opened by pages
 };

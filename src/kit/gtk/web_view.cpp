@@ -16,23 +16,36 @@ namespace {
 
 class WebView final : public Control {
 public:
-    WebView(Window& window, const ControlRecord& record) : Control(window, record) {
+    WebView(Window& window, const ControlRecord& record)
+        : Control(window, record), initialAddress_(record.initialAddress) {
         GtkWidget* view = window.kit().web().newView();
         webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(view), textZoom(record.textSize));
         adopt(view, record, Mouse::Itself);
-        if (!record.initialAddress.empty()) navigate(record.initialAddress);
     }
 
+    // The initial address waits for the created event, which usually sends
+    // the view elsewhere before it: no server hears from a window before its
+    // created event has run.
+    void windowCreated() override {
+        if (!navigated_ && !initialAddress_.empty()) navigate(initialAddress_);
+    }
     void navigate(const std::string& utf8) override {
+        navigated_ = true;
         webkit_web_view_load_uri(view(), kit::viewAddress(utf8).c_str());
     }
     void refresh() override { webkit_web_view_reload(view()); }
-    void loadHtml(const std::string& html) override { webkit_web_view_load_html(view(), html.c_str(), nullptr); }
+    void loadHtml(const std::string& html) override {
+        navigated_ = true;
+        webkit_web_view_load_html(view(), html.c_str(), nullptr);
+    }
     bool loading() const override { return webkit_web_view_is_loading(view()); }
     void shutDown() override { webkit_web_view_stop_loading(view()); }
 
 private:
     WebKitWebView* view() const { return WEBKIT_WEB_VIEW(widget()); }
+
+    std::string initialAddress_;
+    bool navigated_ = false;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "kit/gtk/theme.h"
 #include "kit/gtk/tray.h"
 #include "kit/picture/picture.h"
+#include "kit/startup_trace.h"
 
 namespace kit::gtk {
 
@@ -76,6 +77,10 @@ void Window::build(const WindowLayout& layout) {
     g_signal_connect(client_, "motion-notify-event", G_CALLBACK(onBackgroundMotion), this);
     g_signal_connect(client_, "button-release-event", G_CALLBACK(onBackgroundRelease), this);
     g_signal_connect_after(client_, "map", G_CALLBACK(onLayoutMap), this);
+    if (tracingStartup()) {
+        g_signal_connect(toplevel_.get(), "map-event", G_CALLBACK(onFirstMap), this);
+        g_signal_connect_after(toplevel_.get(), "draw", G_CALLBACK(onFirstPaint), this);
+    }
 
     for (const ControlRecord& record : layout.controls) {
         if (auto control = makeControl(*this, record)) controls_.push_back(std::move(control));
@@ -128,6 +133,10 @@ Handler Window::handlerFor(EventKind kind, std::string_view control) const {
 void Window::raise(Event event) const {
     event.window = id_;
     kit_.dispatch(event);
+}
+
+void Window::created() {
+    for (auto& control : controls_) control->windowCreated();
 }
 
 void Window::showFirst() {
@@ -336,6 +345,7 @@ bool Window::dragReleased() {
 
 gboolean Window::onDrawFrame(GtkWidget* widget, cairo_t* cr, gpointer self) {
     auto& w = *static_cast<Window*>(self);
+    w.kit_.windowDrawn();
     const Theme& theme = w.kit_.theme();
     const int width = gtk_widget_get_allocated_width(widget);
     const int height = gtk_widget_get_allocated_height(widget);
@@ -434,6 +444,18 @@ void Window::onLayoutMap(GtkWidget*, gpointer self) {
             gdk_window_raise(gtk_widget_get_window(widget));
         }
     }
+}
+
+gboolean Window::onFirstMap(GtkWidget* widget, GdkEvent*, gpointer self) {
+    tracePhase(static_cast<Window*>(self)->name_, "mapped");
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(onFirstMap), self);
+    return FALSE;
+}
+
+gboolean Window::onFirstPaint(GtkWidget* widget, cairo_t*, gpointer self) {
+    tracePhase(static_cast<Window*>(self)->name_, "first paint");
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(onFirstPaint), self);
+    return FALSE;
 }
 
 }  // namespace kit::gtk

@@ -30,6 +30,8 @@ public:
 
     // Makes the widgets and controls, hidden; no event is raised meanwhile.
     void build(const WindowLayout& layout);
+    // The created event has run: controls that waited for it go on.
+    void created();
     // The first show, by the start position.
     void showFirst();
     // Ends everything the window runs and destroys its widgets.
@@ -104,6 +106,8 @@ private:
     static gboolean onBackgroundMotion(GtkWidget*, GdkEventMotion* event, gpointer self);
     static gboolean onBackgroundRelease(GtkWidget*, GdkEventButton* event, gpointer self);
     static void onLayoutMap(GtkWidget*, gpointer self);
+    static gboolean onFirstMap(GtkWidget* widget, GdkEvent*, gpointer self);
+    static gboolean onFirstPaint(GtkWidget* widget, cairo_t*, gpointer self);
 
     GtkKit& kit_;
     const WindowId id_;

@@ -35,6 +35,8 @@ public:
     virtual int progressMaximum() const { return 0; }
     virtual void navigate(const std::string& /*utf8*/) {}
     virtual void refresh() {}
+    // The window's created event has run.
+    virtual void windowCreated() {}
     // The window is going away or the kit stops: end timers, animations and
     // web pages now.
     virtual void shutDown() {}

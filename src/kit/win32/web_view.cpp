@@ -14,7 +14,8 @@ namespace {
 
 class WebView final : public Control {
 public:
-    WebView(Window& window, const ControlRecord& record) : Control(window, record) {
+    WebView(Window& window, const ControlRecord& record)
+        : Control(window, record), initialAddress_(record.initialAddress) {
         const RECT bounds{record.left, record.top, record.left + record.width, record.top + record.height};
         host_ = std::make_unique<BrowserHost>(window.handle(), bounds, record.disabled);
         if (!host_->ok()) {
@@ -23,10 +24,16 @@ public:
             return;
         }
         adopt(host_->window(), Mouse::Itself);
-        if (!record.initialAddress.empty()) navigate(record.initialAddress);
     }
 
+    // The initial address waits for the created event, which usually sends
+    // the view elsewhere before it: no server hears from a window before its
+    // created event has run.
+    void windowCreated() override {
+        if (!navigated_ && !initialAddress_.empty()) navigate(initialAddress_);
+    }
     void navigate(const std::string& utf8) override {
+        navigated_ = true;
         if (host_) host_->navigate(widen(viewAddress(utf8)));
     }
     void refresh() override {
@@ -40,6 +47,8 @@ public:
 
 private:
     std::unique_ptr<BrowserHost> host_;
+    std::string initialAddress_;
+    bool navigated_ = false;
 };
 
 }  // namespace

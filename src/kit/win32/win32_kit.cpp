@@ -109,6 +109,7 @@ WindowId Win32Kit::openWindow(const WindowLayout& layout, Bindings bindings, boo
     dispatch({.kind = EventKind::Created, .window = id});
     // The created handler may have destroyed it already.
     if (!find(id) || stopped_) return id;
+    window->created();
     if (modal) {
         // Disabled before the window shows, so that it takes the activation.
         std::vector<WindowId> disabled;

@@ -168,6 +168,10 @@ void Window::raise(Event event) const {
     kit_.dispatch(event);
 }
 
+void Window::created() {
+    for (auto& control : controls_) control->windowCreated();
+}
+
 void Window::showFirst() {
     if (startPosition_ == StartPosition::Minimised) {
         // A window that starts minimised comes back from the taskbar centred.

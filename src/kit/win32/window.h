@@ -34,6 +34,8 @@ public:
     // meanwhile. False when the system refused the window.
     bool build(const WindowLayout& layout);
     // The first show, by the start position.
+    // Its created event has run: tells the controls.
+    void created();
     void showFirst();
     // Ends everything the window runs and destroys it.
     void tearDown();
