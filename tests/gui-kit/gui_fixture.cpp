@@ -11,13 +11,11 @@ void GuiTest::SetUp() {
     ASSERT_NE(folder, nullptr);
     home_ = folder;
     g_free(folder);
-    std::map<std::string, std::string> environment{
-        {"HOME", home_.string()},
-        {"XDG_DATA_HOME", (home_ / "data").string()},
-        {"XDG_CONFIG_HOME", (home_ / "config").string()},
-        {"XDG_CACHE_HOME", (home_ / "cache").string()},
-    };
-    for (const auto& [name, path] : environment) std::filesystem::create_directories(path);
+    std::map<std::string, std::string> environment = desktop::privateHome(home_, home_ / "runtime");
+    // The tests write their desktop's files into these before the driver starts.
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        std::filesystem::create_directories(environment.at(name));
+    }
     prepare(environment);
     driver_ = std::make_unique<Driver>(environment);
     ASSERT_TRUE(driver_->started());
@@ -29,7 +27,7 @@ void GuiTest::TearDown() {
         std::filesystem::create_directories(GUI_KIT_ARTIFACTS);
         const std::string picture =
             std::string(GUI_KIT_ARTIFACTS) + "/" + info->test_suite_name() + "." + info->name() + ".png";
-        runTool("import -window root " + picture);
+        desktop::Screenshot().save(picture);
         std::fprintf(stderr, "screen at the failure: %s\n", picture.c_str());
     }
     driver_.reset();

@@ -1,5 +1,6 @@
-// The fixture of the GUI tests: a driver with its own HOME and XDG folders,
-// and a screenshot of the display when a test fails.
+// The fixture of the GUI tests: a driver in a private home (HOME, XDG
+// folders and runtime folder), and a screenshot of the display when a test
+// fails.
 #pragma once
 
 #include <gtest/gtest.h>
