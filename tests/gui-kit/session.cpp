@@ -43,28 +43,27 @@ std::string describe(const Rgb& c) {
 }
 
 Driver::Driver(const std::map<std::string, std::string>& environment)
-    : process_(std::make_unique<desktop::Process>(std::vector<std::string>{GUI_KIT_DRIVER}, environment,
-                                                  desktop::ProcessOptions{.output = {}, .pipes = true})) {
+    : process_({GUI_KIT_DRIVER}, environment, desktop::ProcessOptions{.output = {}, .pipes = true}) {
     if (started() && !waitFor("ready")) {
         std::fprintf(stderr, "gui-kit driver did not start\n");
     }
 }
 
 Driver::~Driver() {
-    process_->closeInput();  // the driver ends when its input closes
-    process_->waitExit(5s);  // else the process's owner kills it
+    process_.closeInput();  // the driver ends when its input closes
+    process_.waitExit(5s);  // else process_ kills it as it goes
 }
 
 void Driver::send(const std::string& command) {
     const std::string line = command + "\n";
-    const int in = process_->input();
+    const int in = process_.input();
     if (in >= 0 && write(in, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
         std::fprintf(stderr, "gui-kit driver: could not send %s\n", command.c_str());
     }
 }
 
 bool Driver::readMore(std::chrono::milliseconds timeout) {
-    const int out = process_->output();
+    const int out = process_.output();
     pollfd p{out, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(timeout.count())) <= 0) return false;
     char buffer[4096];
@@ -85,7 +84,7 @@ std::optional<Found> Driver::waitFor(std::string_view prefix, std::size_t from, 
             if (std::string_view(lines_[i]).starts_with(prefix)) return Found{i, lines_[i]};
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || process_->output() < 0) return std::nullopt;
+        if (left.count() <= 0 || process_.output() < 0) return std::nullopt;
         readMore(left);
     }
 }

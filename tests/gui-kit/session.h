@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,8 +47,8 @@ public:
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
-    bool started() const { return process_->pid() > 0; }
-    pid_t pid() const { return process_->pid(); }
+    bool started() const { return process_.pid() > 0; }
+    pid_t pid() const { return process_.pid(); }
     void send(const std::string& command);
     // Waits for a line starting with `prefix` at or after line `from`.
     std::optional<Found> waitFor(std::string_view prefix, std::size_t from = 0,
@@ -73,7 +72,7 @@ public:
 private:
     bool readMore(std::chrono::milliseconds timeout);
 
-    std::unique_ptr<desktop::Process> process_;
+    desktop::Process process_;
     std::string partial_;
     std::vector<std::string> lines_;
 };
