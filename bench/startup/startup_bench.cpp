@@ -115,25 +115,6 @@ std::uintmax_t sizeOf(const fs::path& path) {
     return error ? 0 : size;
 }
 
-// A temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "lanque-startup-bench.XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code error;
-        if (!path_.empty()) fs::remove_all(path_, error);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 // A program's output and errors go to `output`, and it ends with every
 // process it started, however the run ends.
 desktop::ProcessOptions runOptions(const fs::path& output) {
@@ -380,7 +361,7 @@ int main(int argc, char** argv) {
     // as their subreaper this process reaps them instead of leaving zombies.
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
 
-    TempFolder temp;
+    const desktop::TempFolder temp("lanque-startup-bench.");
     if (temp.path().empty()) return 1;
     DemoSite site(temp.path());
     if (!site.ok()) {

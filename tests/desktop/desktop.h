@@ -34,6 +34,22 @@ private:
     int fd_;
 };
 
+// A new folder named `prefix` and six random characters in the system's
+// temporary folder, only its owner may enter (fit for a runtime folder),
+// removed with everything in it when it goes; the path is empty when it
+// could not be made.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& prefix);
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 // The arguments and environment of a program about to start: this process's
 // environment with `env` laid over it, where an empty value removes one.
 class Launch {
@@ -83,7 +99,7 @@ public:
     void signal(int sig);
     // SIGTERM, then after `grace` SIGKILL for whatever is left of the tree it
     // started (see process_tree.h), and waits for all of it to go. Helpers
-    // reparented to a subreaper (PR_SET_CHILD_SUBREAPER) are reaped here.
+    // orphaned to this process (a PR_SET_CHILD_SUBREAPER) are reaped here.
     void endTree(std::chrono::milliseconds grace = 3s);
 
     // With ProcessOptions::pipes: where its input is written (closing it

@@ -81,18 +81,8 @@ bool matches(const std::string& states, const std::string& expected) {
     return true;
 }
 
-namespace {
-
-std::filesystem::path shortRuntimeFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lqf-XXXXXX").string();
-    const char* made = ::mkdtemp(pattern.data());  // mode 0700, as a runtime folder must be
-    return made ? std::filesystem::path(made) : std::filesystem::path();
-}
-
-}  // namespace
-
 FaultTest::FaultTest()
-    : stage{.server = server, .temp = temp, .home = home, .runtime = shortRuntimeFolder()} {
+    : stage{.server = server, .temp = temp, .home = home, .runtime = runtime_.path()} {
     // The tray host drops the icons of the previous row's killed programs
     // only after a moment; each row counts its own icon from an empty tray.
     desktop::waitFor([] { return desktop::trayIcons().empty(); }, 15s);
@@ -118,7 +108,6 @@ FaultTest::FaultTest()
 FaultTest::~FaultTest() {
     // Parameterised tests are named Row/<row>: take the Row folder too.
     std::error_code ignored;
-    if (!stage.runtime.empty()) std::filesystem::remove_all(stage.runtime, ignored);
     std::filesystem::permissions(temp, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(temp, ignored);
     if (temp.parent_path() != std::filesystem::temp_directory_path()) {

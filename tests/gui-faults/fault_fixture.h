@@ -77,6 +77,11 @@ protected:
     // Each call of the fake browser, its arguments in order.
     std::vector<std::vector<std::string>> browserCalls() const;
 
+private:
+    // A short runtime folder of the row's own: see Stage::runtime.
+    desktop::TempFolder runtime_{"lqf-"};
+
+protected:
     Stage stage;
 };
 

@@ -1,17 +1,12 @@
 #include "gui_fixture.h"
 
-#include <glib.h>
-
 #include <sstream>
 
 namespace guitest {
 
 void GuiTest::SetUp() {
-    gchar* folder = g_dir_make_tmp("gui-kit-home-XXXXXX", nullptr);
-    ASSERT_NE(folder, nullptr);
-    home_ = folder;
-    g_free(folder);
-    std::map<std::string, std::string> environment = desktop::privateHome(home_, home_ / "runtime");
+    ASSERT_FALSE(home().empty());
+    std::map<std::string, std::string> environment = desktop::privateHome(home(), home() / "runtime");
     // The tests write their desktop's files into these before the driver starts.
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
         std::filesystem::create_directories(environment.at(name));
@@ -31,8 +26,6 @@ void GuiTest::TearDown() {
         std::fprintf(stderr, "screen at the failure: %s\n", picture.c_str());
     }
     driver_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
 }
 
 std::vector<std::string> GuiTest::eventsFrom(std::size_t from, const std::string& window) const {

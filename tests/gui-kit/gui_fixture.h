@@ -22,14 +22,14 @@ protected:
     virtual void prepare(std::map<std::string, std::string>& /*environment*/) {}
 
     Driver& driver() { return *driver_; }
-    const std::filesystem::path& home() const { return home_; }
+    const std::filesystem::path& home() const { return home_.path(); }
 
     // Kind and control of the driver's event lines for `window` from line
     // `from` on, e.g. "pressed btn"; timer ticks left out.
     std::vector<std::string> eventsFrom(std::size_t from, const std::string& window) const;
 
 private:
-    std::filesystem::path home_;
+    desktop::TempFolder home_{"gui-kit-home-"};
     std::unique_ptr<Driver> driver_;
 };
 
