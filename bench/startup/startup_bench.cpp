@@ -21,11 +21,7 @@
 // 80 MiB, so it is held against a one-view program drawing the same way and,
 // for reference, against one with WebKitGTK's default drawing. The programs
 // run one after the other, each alone.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -115,16 +111,6 @@ constexpr const char* kOneViewPage = "/kelpwing/home.html";
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-bool pollUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
-               std::chrono::milliseconds every = kPoll) {
-    const auto end = Clock::now() + timeout;
-    while (Clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(every);
-    }
-    return condition();
-}
-
 std::string readFile(const fs::path& path, std::uintmax_t from = 0) {
     std::ifstream in(path, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(from));
@@ -139,80 +125,11 @@ std::uintmax_t sizeOf(const fs::path& path) {
     return error ? 0 : size;
 }
 
-// A temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "lanque-startup-bench.XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code error;
-        if (!path_.empty()) fs::remove_all(path_, error);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-// A started program and, when it ends, every process it started.
-class Child {
-public:
-    Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-          const fs::path& output) {
-        const desktop::Launch launch(argv, env);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        pid_t pid = -1;
-        started_ = Clock::now();
-        if (posix_spawn(&pid, launch.argv()[0], &actions, nullptr, launch.argv(), launch.envp()) == 0) pid_ = pid;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Child() { end(); }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    int pid() const { return pid_; }
-    Clock::time_point started() const { return started_; }
-    // Whether it has ended (and been reaped) already.
-    bool ended() {
-        if (pid_ > 0 && !ended_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
-        return ended_;
-    }
-    int status() const { return status_; }
-
-    // SIGTERM, then SIGKILL for whatever of the tree is left. This process
-    // is a subreaper, so the orphaned helpers are reaped here too.
-    void end() {
-        if (pid_ <= 0 || ended_) return;
-        const std::vector<int> tree = probe::processTree(pid_);
-        ::kill(pid_, SIGTERM);
-        pollUntil([&] { return ::waitpid(pid_, nullptr, WNOHANG) != 0; }, 3s, 10ms);
-        for (int pid : tree) ::kill(pid, SIGKILL);
-        pollUntil(
-            [&] {
-                bool gone = true;
-                for (int pid : tree) {
-                    ::waitpid(pid, nullptr, WNOHANG);
-                    if (::kill(pid, 0) == 0) gone = false;
-                }
-                return gone;
-            },
-            5s, 10ms);
-        pid_ = -1;
-    }
-
-private:
-    int pid_ = -1;
-    bool ended_ = false;
-    int status_ = 0;
-    Clock::time_point started_;
-};
+// A program's output and errors go to `output`, and it ends with every
+// process it started, however the run ends.
+desktop::ProcessOptions runOptions(const fs::path& output) {
+    return {.output = output, .pipes = false, .endTreeOnClose = true};
+}
 
 // The demo site on a free port; its settings document names the port it is
 // served from.
@@ -220,12 +137,12 @@ class DemoSite {
 public:
     explicit DemoSite(const fs::path& folder) : log_(folder / "server.log") {
         const fs::path out = folder / "server.out";
-        server_ = std::make_unique<Child>(
+        server_ = std::make_unique<desktop::Process>(
             std::vector<std::string>{LANQUE_DEMO_SERVER, "--port", "0", "--root", LANQUE_DEMO_SITE_DIR, "--log",
                                      log_.string()},
-            std::map<std::string, std::string>{}, out);
+            std::map<std::string, std::string>{}, runOptions(out));
         const std::string marker = "on http://127.0.0.1:";
-        pollUntil([&] { return readFile(out).find(marker) != std::string::npos; }, 10s, 20ms);
+        desktop::waitFor([&] { return readFile(out).find(marker) != std::string::npos; }, 10s, 20ms);
         const std::string text = readFile(out);
         const auto at = text.find(marker);
         if (at == std::string::npos) return;
@@ -239,7 +156,7 @@ public:
 
 private:
     fs::path log_;
-    std::unique_ptr<Child> server_;
+    std::unique_ptr<desktop::Process> server_;
     std::string host_;
 };
 
@@ -333,13 +250,13 @@ std::optional<Figures> runPair(probe::Display& display, const DemoSite& site, co
     const auto logFrom = sizeOf(site.log());
     std::map<std::string, std::string> env = runEnvironment(folder / "portal", site);
     env["LANQUE_TRACE_STARTUP"] = "1";
-    Child portal({(bin / "lanque-portal").string()}, env, folder / "portal.out");
+    desktop::Process portal({(bin / "lanque-portal").string()}, env, runOptions(folder / "portal.out"));
     const int pid = portal.pid();
     const auto start = portal.started();
 
     probe::WindowId splash = 0, main = 0;
     BarWatch bar;
-    const bool drawn = pollUntil(
+    const bool drawn = desktop::waitFor(
         [&] {
             if (splash == 0 && (splash = display.findViewable(pid, "SplashWindow")) != 0) {
                 f.splashShown = secondsSince(start);
@@ -348,14 +265,14 @@ std::optional<Figures> runPair(probe::Display& display, const DemoSite& site, co
                 if (const auto strip = display.origin(splash)) bar.sample(display, *strip, secondsSince(start));
             }
             if (main == 0) main = display.findViewable(pid, "MainWindow");
-            if (main == 0) return portal.ended();
+            if (main == 0) return !portal.running();
             const auto origin = display.origin(main);
             return origin && painted(display, *origin);
         },
-        30s);
-    if (portal.ended()) {
-        std::fprintf(stderr, "startup_bench: the portal ended early (wait status %d); its output:\n%s\n",
-                     portal.status(), readFile(folder / "portal.out").c_str());
+        30s, kPoll);
+    if (!portal.running()) {
+        std::fprintf(stderr, "startup_bench: the portal ended early (exit status %d); its output:\n%s\n",
+                     portal.status().value_or(-1), readFile(folder / "portal.out").c_str());
         return std::nullopt;
     }
     if (!drawn) {
@@ -372,7 +289,7 @@ std::optional<Figures> runPair(probe::Display& display, const DemoSite& site, co
     f.portalDrawn = secondsSince(start);
     f.tickPeriod = bar.period();
 
-    const bool fetched = pollUntil(
+    const bool fetched = desktop::waitFor(
         [&] {
             const std::string log = readFile(site.log(), logFrom);
             return std::all_of(std::begin(kPortalPages), std::end(kPortalPages), [&](const char* page) {
@@ -397,7 +314,7 @@ std::optional<Figures> runPair(probe::Display& display, const DemoSite& site, co
     const auto clicked = Clock::now();
     display.click(origin->x + button.centreX(), origin->y + button.centreY());
     probe::WindowId parcel = 0;
-    if (!pollUntil([&] { return (parcel = display.findViewable(pid, "ParcelQueryWindow")) != 0; }, 20s)) {
+    if (!desktop::waitFor([&] { return (parcel = display.findViewable(pid, "ParcelQueryWindow")) != 0; }, 20s, kPoll)) {
         std::fprintf(stderr, "startup_bench: the parcel window did not open\n");
         return std::nullopt;
     }
@@ -407,12 +324,12 @@ std::optional<Figures> runPair(probe::Display& display, const DemoSite& site, co
     if (!p) return std::nullopt;
     const auto closing = Clock::now();
     display.click(p->x + close.centreX(), p->y + close.centreY());
-    if (!pollUntil([&] { return !display.viewable(parcel); }, 10s)) {
+    if (!desktop::waitFor([&] { return !display.viewable(parcel); }, 10s, kPoll)) {
         std::fprintf(stderr, "startup_bench: the parcel window did not close\n");
         return std::nullopt;
     }
     f.parcelClose = secondsSince(closing);
-    portal.end();
+    portal.endTree();
 
     for (std::size_t i = 0; i < std::size(kPeers); ++i) {
         const PeerKind& kind = kPeers[i];
@@ -422,14 +339,14 @@ std::optional<Figures> runPair(probe::Display& display, const DemoSite& site, co
         std::vector<std::string> argv = {kind.program ? kind.program : LANQUE_ONE_VIEW_BINARY};
         if (kind.flag) argv.push_back(kind.flag);
         argv.push_back(site.url(kOneViewPage));
-        Child view(argv, runEnvironment(peerFolder, site), output);
+        desktop::Process view(argv, runEnvironment(peerFolder, site), runOptions(output));
         const auto drawnPage = [&] {
             if (!kind.program) return readFile(output).find("bench-one-view: ready") != std::string::npos;
             const probe::WindowId window = display.findViewable(view.pid());  // surf numbers its roles
             const auto at = window ? display.origin(window) : std::nullopt;
             return at && display.pixel(at->x + kSurfRule.x, at->y + kSurfRule.y).near(kSurfRuleColour, 12);
         };
-        if (!pollUntil(drawnPage, 30s)) {
+        if (!desktop::waitFor(drawnPage, 30s, kPoll)) {
             std::fprintf(stderr, "startup_bench: %s did not draw its page within 30 s\n", kind.name);
             return std::nullopt;
         }
@@ -484,7 +401,7 @@ int main(int argc, char** argv) {
     // as their subreaper this process reaps them instead of leaving zombies.
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
 
-    TempFolder temp;
+    const desktop::TempFolder temp("lanque-startup-bench.");
     if (temp.path().empty()) return 1;
     DemoSite site(temp.path());
     if (!site.ok()) {

@@ -1,18 +1,23 @@
 #include "desktop.h"
 
+#include <fcntl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <regex>
 #include <sstream>
 #include <thread>
+
+#include "process_tree.h"
 
 extern char** environ;
 
@@ -28,13 +33,29 @@ std::string capture(const std::string& command) {
     return out;
 }
 
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
+             std::chrono::milliseconds every) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
         if (condition()) return true;
-        std::this_thread::sleep_for(100ms);
+        std::this_thread::sleep_for(every);
     }
     return condition();
+}
+
+void Fd::reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+}
+
+TempFolder::TempFolder(const std::string& prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;  // mode 0700
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
 }
 
 Launch::Launch(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env)
@@ -73,17 +94,45 @@ std::map<std::string, std::string> privateHome(const std::filesystem::path& home
     };
 }
 
-Process::Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
+namespace {
+
+// Both ends close on exec; the child gets its own end as 0 or 1 by dup2,
+// which clears that flag.
+bool closingPipe(Fd& reading, Fd& writing) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+    reading.reset(ends[0]);
+    writing.reset(ends[1]);
+    return true;
+}
+
+}  // namespace
+
+Process::Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                 const ProcessOptions& options)
+    : endTreeOnClose_(options.endTreeOnClose) {
     const Launch launch(argv, env);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        ::execve(launch.argv()[0], launch.argv(), launch.envp());
-        ::_exit(127);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    Fd childInput, childOutput;
+    if (options.pipes && closingPipe(childInput, input_) && closingPipe(output_, childOutput)) {
+        posix_spawn_file_actions_adddup2(&actions, childInput.get(), STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, childOutput.get(), STDOUT_FILENO);
+    } else if (!options.output.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, options.output.c_str(),
+                                         O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     }
+    pid_t pid = -1;
+    started_ = std::chrono::steady_clock::now();
+    if (::posix_spawn(&pid, launch.argv()[0], &actions, nullptr, launch.argv(), launch.envp()) == 0) pid_ = pid;
+    posix_spawn_file_actions_destroy(&actions);
 }
 
 Process::~Process() {
-    if (running()) {
+    if (endTreeOnClose_) {
+        endTree();
+    } else if (running()) {
         ::kill(pid_, SIGKILL);
         waitExit(5s);
     }
@@ -106,6 +155,25 @@ std::optional<int> Process::waitExit(std::chrono::milliseconds timeout) {
 
 void Process::signal(int sig) {
     if (running()) ::kill(pid_, sig);
+}
+
+void Process::endTree(std::chrono::milliseconds grace) {
+    if (!running()) return;
+    const std::map<int, std::string> helpers = descendants(pid_);
+    ::kill(pid_, SIGTERM);
+    waitFor([&] { return !running(); }, grace, 10ms);
+    if (running()) ::kill(pid_, SIGKILL);
+    for (const auto& [pid, name] : helpers) ::kill(pid, SIGKILL);
+    waitFor(
+        [&] {
+            bool gone = !running();
+            for (const auto& [pid, name] : helpers) {
+                ::waitpid(pid, nullptr, WNOHANG);  // ours when this process is their subreaper
+                if (alive(pid)) gone = false;
+            }
+            return gone;
+        },
+        5s, 10ms);
 }
 
 namespace {

@@ -16,8 +16,39 @@ using namespace std::chrono_literals;
 
 // Runs a shell command; returns its standard output.
 std::string capture(const std::string& command);
-// Polls `condition` every 100 ms until it holds or `timeout` passes.
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s);
+// Polls `condition` every `every` until it holds or `timeout` passes.
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s,
+             std::chrono::milliseconds every = 100ms);
+
+// Owns a file descriptor.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    void reset(int fd = -1);
+
+private:
+    int fd_;
+};
+
+// A new folder named `prefix` and six random characters in the system's
+// temporary folder, only its owner may enter (fit for a runtime folder),
+// removed with everything in it when it goes; the path is empty when it
+// could not be made.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& prefix);
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
 
 // The arguments and environment of a program about to start: this process's
 // environment with `env` laid over it, where an empty value removes one.
@@ -39,22 +70,50 @@ private:
 std::map<std::string, std::string> privateHome(const std::filesystem::path& home,
                                                const std::filesystem::path& runtime);
 
+// How a program starts and ends. By default it shares this process's
+// standard streams and is killed alone when its owner goes.
+struct ProcessOptions {
+    std::filesystem::path output;  // its output and errors appended to this file
+    bool pipes = false;            // its input and output are pipes: Process::input() and output()
+    bool endTreeOnClose = false;   // its owner ends it with endTree() instead of SIGKILL
+};
+
+// A started program, ended (and reaped) when its owner goes.
 class Process {
 public:
-    Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env);
-    ~Process();  // SIGKILL if still running
+    Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+            const ProcessOptions& options = {});
+    ~Process();  // SIGKILL if still running, or endTree() when asked for
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
 
     int pid() const { return pid_; }
+    // Just before it was started.
+    std::chrono::steady_clock::time_point started() const { return started_; }
     bool running();
     // Exit status once ended within `timeout`; nullopt otherwise.
     std::optional<int> waitExit(std::chrono::milliseconds timeout = 15s);
+    // Exit status (128 + the signal's number when one ended it) once it was
+    // seen to end; nullopt before.
+    std::optional<int> status() const { return status_; }
     void signal(int sig);
+    // SIGTERM, then after `grace` SIGKILL for whatever is left of the tree it
+    // started (see process_tree.h), and waits for all of it to go. Helpers
+    // orphaned to this process (a PR_SET_CHILD_SUBREAPER) are reaped here.
+    void endTree(std::chrono::milliseconds grace = 3s);
+
+    // With ProcessOptions::pipes: where its input is written (closing it
+    // closes its input) and its output read; -1 otherwise.
+    int input() const { return input_.get(); }
+    int output() const { return output_.get(); }
+    void closeInput() { input_.reset(); }
 
 private:
     int pid_ = -1;
+    bool endTreeOnClose_ = false;
+    std::chrono::steady_clock::time_point started_;
     std::optional<int> status_;
+    Fd input_, output_;
 };
 
 struct Geometry {

@@ -18,6 +18,9 @@
 #include <sstream>
 #include <string_view>
 
+#include "desktop.h"
+#include "process_tree.h"
+
 namespace probe {
 
 // ---- /proc -------------------------------------------------------------
@@ -29,19 +32,6 @@ std::string readText(const std::filesystem::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// Parent pid from /proc/<pid>/stat; the name in parentheses may itself hold
-// spaces and parentheses, so the fields are counted from the last ')'.
-std::optional<int> parentOf(const std::filesystem::path& statFile) {
-    const std::string stat = readText(statFile);
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos) return std::nullopt;
-    std::istringstream fields(stat.substr(close + 1));
-    std::string state;
-    int parent = 0;
-    if (!(fields >> state >> parent)) return std::nullopt;
-    return parent;
 }
 
 long rollupKiB(const std::string& rollup, std::string_view field) {
@@ -65,12 +55,7 @@ int countEntries(const std::filesystem::path& folder) {
 
 std::vector<int> processTree(int root) {
     std::multimap<int, int> children;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        if (const auto parent = parentOf(entry.path() / "stat")) children.emplace(*parent, std::stoi(name));
-    }
+    for (const desktop::ProcessEntry& e : desktop::allProcesses()) children.emplace(e.parent, e.pid);
     std::vector<int> tree;
     if (!std::filesystem::exists("/proc/" + std::to_string(root))) return tree;
     tree.push_back(root);
@@ -83,20 +68,6 @@ std::vector<int> processTree(int root) {
 
 namespace {
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // Pages of `pid` between `start` and `end` that other mappings share
 // (pagemap: present, not exclusively mapped), by frame number. Needs root.
 // pagemap takes only reads of whole 8-byte entries at aligned offsets, which
@@ -107,7 +78,7 @@ bool addSharedFrames(int pid, unsigned long start, unsigned long end, std::set<s
     constexpr std::uint64_t kExclusive = std::uint64_t{1} << 56;
     constexpr std::uint64_t kFrameMask = (std::uint64_t{1} << 55) - 1;
     const unsigned long page = static_cast<unsigned long>(::sysconf(_SC_PAGESIZE));
-    const FileDescriptor pagemap(::open(("/proc/" + std::to_string(pid) + "/pagemap").c_str(), O_RDONLY | O_CLOEXEC));
+    const desktop::Fd pagemap(::open(("/proc/" + std::to_string(pid) + "/pagemap").c_str(), O_RDONLY | O_CLOEXEC));
     if (pagemap.get() < 0) return true;  // the process is gone
     std::vector<std::uint64_t> entries(4096);
     for (unsigned long at = start; at < end;) {

@@ -1,9 +1,5 @@
 // A normal run of the portal prints nothing: start, hide to the tray, show
 // again, exit from the tray menu.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -13,33 +9,6 @@ namespace portal_test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Points this process's standard output and error at a file while it
-// lives, so that a program started meanwhile (and every process it starts)
-// writes there.
-class OutputToFile {
-public:
-    explicit OutputToFile(const std::filesystem::path& file)
-        : savedOut_(::dup(STDOUT_FILENO)),
-          savedErr_(::dup(STDERR_FILENO)),
-          file_(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600)) {
-        std::fflush(stdout);
-        ::dup2(file_, STDOUT_FILENO);
-        ::dup2(file_, STDERR_FILENO);
-    }
-    ~OutputToFile() {
-        ::dup2(savedOut_, STDOUT_FILENO);
-        ::dup2(savedErr_, STDERR_FILENO);
-        ::close(savedOut_);
-        ::close(savedErr_);
-        ::close(file_);
-    }
-    OutputToFile(const OutputToFile&) = delete;
-    OutputToFile& operator=(const OutputToFile&) = delete;
-
-private:
-    int savedOut_, savedErr_, file_;
-};
 
 std::string contents(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -53,11 +22,8 @@ protected:
     std::string printedByARun(std::map<std::string, std::string> env) {
         serveDocument();
         const auto log = temp / "output.log";
-        desktop::Process* portal = nullptr;
-        {
-            const OutputToFile redirect(log);
-            portal = start("bin", std::move(env));
-        }
+        // Its helpers inherit its output and errors.
+        desktop::Process* portal = start("bin", std::move(env), desktop::ProcessOptions{.output = log});
         const Geometry w = waitPortal(*portal);
         EXPECT_TRUE(waitServerSaw("/pages/home"));
         std::this_thread::sleep_for(2s);

@@ -57,11 +57,6 @@ void Stage::serveDocument(const std::string& bytes) const {
     server.serve("/kelpwing/en.txt", lanque::test::Reply{.body = bytes});
 }
 
-void Fd::reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-}
-
 int closedPort() {
     // Bound but never listening, then closed: connections are refused.
     const Fd probe(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
@@ -78,54 +73,6 @@ int closedPort() {
 
 bool runningAsRoot() { return ::geteuid() == 0; }
 
-long statusKiB(int pid, const std::string& field) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind(field + ":", 0) == 0) return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
-    }
-    return -1;
-}
-
-std::map<int, std::string> descendants(int pid) {
-    struct Entry {
-        int parent;
-        std::string command;
-    };
-    std::map<int, Entry> all;
-    for (const auto& dir : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = dir.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream statFile(dir.path() / "stat");
-        const std::string stat((std::istreambuf_iterator<char>(statFile)), {});
-        // "pid (comm) state ppid ...": the name may hold spaces and brackets.
-        const auto open = stat.find('('), close = stat.rfind(')');
-        if (open == std::string::npos || close == std::string::npos || close < open) continue;
-        std::istringstream rest(stat.substr(close + 1));
-        std::string state;
-        int parent = 0;
-        if (!(rest >> state >> parent) || state == "Z") continue;
-        all[std::stoi(name)] = {parent, stat.substr(open + 1, close - open - 1)};
-    }
-    std::map<int, std::string> found;
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (const auto& [child, e] : all) {
-            if ((e.parent == pid || found.contains(e.parent)) && !found.contains(child)) {
-                found[child] = e.command;
-                grew = true;
-            }
-        }
-    }
-    return found;
-}
-
-bool alive(int pid) {
-    std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(statFile)), {});
-    const auto close = stat.rfind(')');
-    return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] != 'Z';
-}
-
 bool matches(const std::string& states, const std::string& expected) {
     if (states.size() != expected.size()) return false;
     for (std::size_t i = 0; i < states.size(); ++i) {
@@ -134,18 +81,8 @@ bool matches(const std::string& states, const std::string& expected) {
     return true;
 }
 
-namespace {
-
-std::filesystem::path shortRuntimeFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lqf-XXXXXX").string();
-    const char* made = ::mkdtemp(pattern.data());  // mode 0700, as a runtime folder must be
-    return made ? std::filesystem::path(made) : std::filesystem::path();
-}
-
-}  // namespace
-
 FaultTest::FaultTest()
-    : stage{.server = server, .temp = temp, .home = home, .runtime = shortRuntimeFolder()} {
+    : stage{.server = server, .temp = temp, .home = home, .runtime = runtime_.path()} {
     // The tray host drops the icons of the previous row's killed programs
     // only after a moment; each row counts its own icon from an empty tray.
     desktop::waitFor([] { return desktop::trayIcons().empty(); }, 15s);
@@ -171,7 +108,6 @@ FaultTest::FaultTest()
 FaultTest::~FaultTest() {
     // Parameterised tests are named Row/<row>: take the Row folder too.
     std::error_code ignored;
-    if (!stage.runtime.empty()) std::filesystem::remove_all(stage.runtime, ignored);
     std::filesystem::permissions(temp, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(temp, ignored);
     if (temp.parent_path() != std::filesystem::temp_directory_path()) {

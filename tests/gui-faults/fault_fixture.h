@@ -10,13 +10,18 @@
 
 #include "kit/text.h"
 #include "portal_fixture.h"
+#include "process_tree.h"
 #include "settings_document.h"
 
 namespace fault_test {
 
 using namespace std::chrono_literals;
+using desktop::alive;
+using desktop::descendants;
+using desktop::Fd;
 using desktop::Geometry;
 using desktop::Rgb;
+using desktop::statusKiB;
 
 // Pages are told apart on screen by their background.
 constexpr Rgb kPageColour{40, 90, 200};     // pages the settings document names
@@ -44,30 +49,9 @@ struct Stage {
     void serveDocument(const std::string& bytes) const;
 };
 
-// Owns a file descriptor.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    void reset();
-
-private:
-    int fd_;
-};
-
 // A loopback port nobody listens on.
 int closedPort();
 bool runningAsRoot();
-
-// Kibibytes of a /proc/<pid>/status field such as "VmHWM"; -1 when unknown.
-long statusKiB(int pid, const std::string& field);
-// Processes below `pid` (children, theirs and so on), with their command
-// names: a sandboxed web process hangs below a bubblewrap process.
-std::map<int, std::string> descendants(int pid);
-bool alive(int pid);
 
 class FaultTest : public portal_test::PortalTest {
 protected:
@@ -93,6 +77,11 @@ protected:
     // Each call of the fake browser, its arguments in order.
     std::vector<std::vector<std::string>> browserCalls() const;
 
+private:
+    // A short runtime folder of the row's own: see Stage::runtime.
+    desktop::TempFolder runtime_{"lqf-"};
+
+protected:
     Stage stage;
 };
 

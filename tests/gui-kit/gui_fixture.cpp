@@ -1,23 +1,16 @@
 #include "gui_fixture.h"
 
-#include <glib.h>
-
 #include <sstream>
 
 namespace guitest {
 
 void GuiTest::SetUp() {
-    gchar* folder = g_dir_make_tmp("gui-kit-home-XXXXXX", nullptr);
-    ASSERT_NE(folder, nullptr);
-    home_ = folder;
-    g_free(folder);
-    std::map<std::string, std::string> environment{
-        {"HOME", home_.string()},
-        {"XDG_DATA_HOME", (home_ / "data").string()},
-        {"XDG_CONFIG_HOME", (home_ / "config").string()},
-        {"XDG_CACHE_HOME", (home_ / "cache").string()},
-    };
-    for (const auto& [name, path] : environment) std::filesystem::create_directories(path);
+    ASSERT_FALSE(home().empty());
+    std::map<std::string, std::string> environment = desktop::privateHome(home(), home() / "runtime");
+    // The tests write their desktop's files into these before the driver starts.
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        std::filesystem::create_directories(environment.at(name));
+    }
     prepare(environment);
     driver_ = std::make_unique<Driver>(environment);
     ASSERT_TRUE(driver_->started());
@@ -29,12 +22,10 @@ void GuiTest::TearDown() {
         std::filesystem::create_directories(GUI_KIT_ARTIFACTS);
         const std::string picture =
             std::string(GUI_KIT_ARTIFACTS) + "/" + info->test_suite_name() + "." + info->name() + ".png";
-        runTool("import -window root " + picture);
+        desktop::Screenshot().save(picture);
         std::fprintf(stderr, "screen at the failure: %s\n", picture.c_str());
     }
     driver_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
 }
 
 std::vector<std::string> GuiTest::eventsFrom(std::size_t from, const std::string& window) const {

@@ -1,5 +1,6 @@
-// The fixture of the GUI tests: a driver with its own HOME and XDG folders,
-// and a screenshot of the display when a test fails.
+// The fixture of the GUI tests: a driver in a private home (HOME, XDG
+// folders and runtime folder), and a screenshot of the display when a test
+// fails.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,14 +22,14 @@ protected:
     virtual void prepare(std::map<std::string, std::string>& /*environment*/) {}
 
     Driver& driver() { return *driver_; }
-    const std::filesystem::path& home() const { return home_; }
+    const std::filesystem::path& home() const { return home_.path(); }
 
     // Kind and control of the driver's event lines for `window` from line
     // `from` on, e.g. "pressed btn"; timer ticks left out.
     std::vector<std::string> eventsFrom(std::size_t from, const std::string& window) const;
 
 private:
-    std::filesystem::path home_;
+    desktop::TempFolder home_{"gui-kit-home-"};
     std::unique_ptr<Driver> driver_;
 };
 

@@ -2,8 +2,6 @@
 
 #include <glib.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -44,45 +42,32 @@ std::string describe(const Rgb& c) {
     return "rgb(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
-Driver::Driver(const std::map<std::string, std::string>& environment) {
-    gchar** env = g_get_environ();
-    for (const auto& [name, value] : environment) env = g_environ_setenv(env, name.c_str(), value.c_str(), TRUE);
-    gchar* argv[] = {const_cast<gchar*>(GUI_KIT_DRIVER), nullptr};
-    GPid pid = 0;
-    if (g_spawn_async_with_pipes(nullptr, argv, env, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, &in_, &out_,
-                                 nullptr, nullptr)) {
-        pid_ = pid;
-    }
-    g_strfreev(env);
-    if (pid_ > 0 && !waitFor("ready")) {
+Driver::Driver(const std::map<std::string, std::string>& environment)
+    : process_({GUI_KIT_DRIVER}, environment, desktop::ProcessOptions{.output = {}, .pipes = true}) {
+    if (started() && !waitFor("ready")) {
         std::fprintf(stderr, "gui-kit driver did not start\n");
     }
 }
 
 Driver::~Driver() {
-    if (in_ >= 0) close(in_);  // the driver ends when its input closes
-    if (pid_ > 0) {
-        const bool ended = eventually([this] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, 5s);
-        if (!ended) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    if (out_ >= 0) close(out_);
+    process_.closeInput();  // the driver ends when its input closes
+    process_.waitExit(5s);  // else process_ kills it as it goes
 }
 
 void Driver::send(const std::string& command) {
     const std::string line = command + "\n";
-    if (in_ >= 0 && write(in_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+    const int in = process_.input();
+    if (in >= 0 && write(in, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
         std::fprintf(stderr, "gui-kit driver: could not send %s\n", command.c_str());
     }
 }
 
 bool Driver::readMore(std::chrono::milliseconds timeout) {
-    pollfd p{out_, POLLIN, 0};
+    const int out = process_.output();
+    pollfd p{out, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(timeout.count())) <= 0) return false;
     char buffer[4096];
-    const ssize_t n = read(out_, buffer, sizeof buffer);
+    const ssize_t n = read(out, buffer, sizeof buffer);
     if (n <= 0) return false;
     partial_.append(buffer, static_cast<std::size_t>(n));
     for (auto end = partial_.find('\n'); end != std::string::npos; end = partial_.find('\n')) {
@@ -99,7 +84,7 @@ std::optional<Found> Driver::waitFor(std::string_view prefix, std::size_t from, 
             if (std::string_view(lines_[i]).starts_with(prefix)) return Found{i, lines_[i]};
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || out_ < 0) return std::nullopt;
+        if (left.count() <= 0 || process_.output() < 0) return std::nullopt;
         readMore(left);
     }
 }

@@ -47,8 +47,8 @@ public:
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
-    bool started() const { return pid_ > 0; }
-    pid_t pid() const { return pid_; }
+    bool started() const { return process_.pid() > 0; }
+    pid_t pid() const { return process_.pid(); }
     void send(const std::string& command);
     // Waits for a line starting with `prefix` at or after line `from`.
     std::optional<Found> waitFor(std::string_view prefix, std::size_t from = 0,
@@ -72,8 +72,7 @@ public:
 private:
     bool readMore(std::chrono::milliseconds timeout);
 
-    pid_t pid_ = -1;
-    int in_ = -1, out_ = -1;
+    desktop::Process process_;
     std::string partial_;
     std::vector<std::string> lines_;
 };

@@ -106,7 +106,8 @@ void PortalTest::serveDocument(const std::string& parcelPage) {
     server.serve("/kelpwing/en.txt", lanque::test::Reply{.body = document});
 }
 
-desktop::Process* PortalTest::start(const std::string& folder, std::map<std::string, std::string> env) {
+desktop::Process* PortalTest::start(const std::string& folder, std::map<std::string, std::string> env,
+                                    const desktop::ProcessOptions& options) {
     const auto bin = temp / folder;
     std::filesystem::create_directories(bin);
     const auto program = bin / "lanque-portal";
@@ -121,7 +122,7 @@ desktop::Process* PortalTest::start(const std::string& folder, std::map<std::str
         {"LANQUE_SUPPORT_UIN", "12345"},
     });
     for (auto& [k, v] : env) all[k] = v;
-    processes.push_back(std::make_unique<desktop::Process>(std::vector<std::string>{program.string()}, all));
+    processes.push_back(std::make_unique<desktop::Process>(std::vector<std::string>{program.string()}, all, options));
     return processes.back().get();
 }
 

@@ -36,7 +36,8 @@ protected:
     void serveDocument(const std::string& parcelPage = "parcel1");
     // Starts a copy of the program living in `folder` (under the test's temp).
     // The fixture owns it, so that a failure's screenshot still shows it.
-    desktop::Process* start(const std::string& folder = "bin", std::map<std::string, std::string> env = {});
+    desktop::Process* start(const std::string& folder = "bin", std::map<std::string, std::string> env = {},
+                            const desktop::ProcessOptions& options = {});
     // Waits for the portal window of `process`.
     Geometry waitPortal(desktop::Process& process);
     // Addresses the fake browser was given, in order.

@@ -9,12 +9,7 @@
 #include <filesystem>
 #include <string>
 
-namespace {
-
-constexpr const char* kProxyVariables[] = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
-                                           "all_proxy",  "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
-
-}  // namespace
+#include "environment.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -26,7 +21,7 @@ int main(int argc, char** argv) {
     setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
     setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
-    for (const char* variable : kProxyVariables) unsetenv(variable);
+    lanque::test::clearProxyVariables();
 
     const int result = RUN_ALL_TESTS();
 

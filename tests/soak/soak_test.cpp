@@ -34,6 +34,7 @@ using namespace windows::main_controls;
 
 constexpr auto kSettle = 5s;  // before a snapshot: launched browsers gone, pages idle
 constexpr int kAttempts = 3;  // clicks per step before it counts as failed
+constexpr auto kPoll = 5ms;   // how often a step's effect is looked for
 
 struct Rounds {
     int hides = 1000;
@@ -116,15 +117,6 @@ protected:
         tray = {icons.front().x + icons.front().width / 2, icons.front().y + icons.front().height / 2};
     }
 
-    bool poll(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-        const auto end = Clock::now() + timeout;
-        while (Clock::now() < end) {
-            if (condition()) return true;
-            std::this_thread::sleep_for(5ms);
-        }
-        return condition();
-    }
-
     // Clicks (again, at most kAttempts times) until `done` holds.
     bool clickUntil(const char* step, const std::function<probe::Point()>& where, const std::function<bool()>& done,
                     std::chrono::milliseconds patience = 3s) {
@@ -132,7 +124,7 @@ protected:
             if (attempt > 0) ++retries[step];
             const probe::Point p = where();
             display.click(p.x, p.y);
-            if (poll(done, patience)) return true;
+            if (desktop::waitFor(done, patience, kPoll)) return true;
         }
         return false;
     }
@@ -191,7 +183,7 @@ protected:
         const std::size_t before = effectCount(c);
         const probe::Point p = centreOf(c.button);
         display.click(p.x, p.y);
-        return poll([&] { return effectCount(c) > before; }, 10s);
+        return desktop::waitFor([&] { return effectCount(c) > before; }, 10s, kPoll);
     }
 
     Snapshot snapshot() {

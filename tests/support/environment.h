@@ -10,5 +10,8 @@ namespace lanque::test {
 // Sets the variable, or removes it when there is no value.
 void setVariable(const std::string& name, const std::optional<std::string>& value);
 int processId();
+// Removes the caller's proxy variables (http_proxy and the like), which would
+// send loopback downloads elsewhere.
+void clearProxyVariables();
 
 }  // namespace lanque::test

@@ -1,19 +1,17 @@
-// The loopback test server on Winsock: one thread per connection, one
-// request per connection, answered and closed as an HTTP/1.0 server does.
+// The loopback test server's listener on Winsock: one thread per connection,
+// one request per connection, answered and closed as an HTTP/1.0 server does.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
 #include <algorithm>
 #include <cctype>
-#include <condition_variable>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
 
-#include "test_server.h"
+#include "test_server_routes.h"
 
 namespace lanque::test {
 namespace {
@@ -108,46 +106,70 @@ private:
     SOCKET socket_;
 };
 
-}  // namespace
+void answer(Book& book, const Route& route, const RecordedRequest& request, Connection& connection) {
+    std::visit(Overloaded{
+                   [&](const std::shared_ptr<const Reply>& reply) { connection.answer(*reply); },
+                   [&](const Responder& responder) { connection.answer(responder(request)); },
+                   [&](const CutShort& cut) {
+                       if (connection.sendHead(200, "application/octet-stream", {}, cut.announcedLength)) {
+                           connection.send(cut.prefix);
+                       }
+                   },
+                   [&](const Stalled& stalled) {
+                       if (!connection.sendHead(200, "application/octet-stream", {},
+                                                stalled.prefix.size() + stalled.rest.size()) ||
+                           !connection.send(stalled.prefix))
+                           return;
+                       if (book.hold(stalled.hold) && !stalled.rest.empty()) connection.send(stalled.rest);
+                   },
+               },
+               route);
+}
 
-using Handler = std::function<void(const RecordedRequest&, Connection&)>;
-
-struct TestServer::State {
-    SOCKET listener = INVALID_SOCKET;
-    std::thread acceptor;
-    int port = -1;
-
-    mutable std::mutex mutex;
-    std::condition_variable wake;  // stalled answers wait on it
-    bool stopping = false;
-    std::map<std::string, Handler, std::less<>> routes;
-    std::vector<RecordedRequest> requests;
-    std::set<SOCKET> open;  // connections being answered
-    std::vector<std::thread> workers;
-
-    void route(const std::string& path, Handler handler) {
-        const std::lock_guard lock(mutex);
-        routes[path] = std::move(handler);
+class WinsockListener final : public Listener {
+public:
+    explicit WinsockListener(Book& book) : book_(book) {
+        WSADATA data;
+        if (WSAStartup(MAKEWORD(2, 2), &data) != 0) throw std::runtime_error("test server: no Winsock");
+        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        int length = sizeof address;
+        if (listener_ == INVALID_SOCKET ||
+            bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(listener_, SOMAXCONN) != 0 ||
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            if (listener_ != INVALID_SOCKET) closesocket(listener_);
+            WSACleanup();
+            throw std::runtime_error("test server: cannot listen on 127.0.0.1");
+        }
+        port_ = ntohs(address.sin_port);
+        acceptor_ = std::thread([this] { acceptLoop(); });
     }
 
+    ~WinsockListener() override {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+            for (const SOCKET socket : open_) shutdown(socket, SD_BOTH);
+        }
+        closesocket(listener_);
+        if (acceptor_.joinable()) acceptor_.join();
+        for (std::thread& worker : workers_) worker.join();
+        WSACleanup();
+    }
+
+    int port() const override { return port_; }
+
+private:
     void serveConnection(SOCKET socket) {
         Connection connection(socket);
-        if (const auto request = parseHead(connection.readHead())) {
-            Handler handler;
-            {
-                const std::lock_guard lock(mutex);
-                requests.push_back(*request);
-                if (auto found = routes.find(request->path); found != routes.end()) handler = found->second;
-            }
-            if (handler) {
-                handler(*request, connection);
-            } else {
-                connection.answer({.body = "not found: " + request->path, .status = 404});
-            }
-        }
+        if (const auto request = parseHead(connection.readHead())) answer(book_, book_.take(*request), *request, connection);
         {
-            const std::lock_guard lock(mutex);
-            open.erase(socket);
+            const std::lock_guard lock(mutex_);
+            open_.erase(socket);
         }
         // Everything sent is delivered before the close.
         shutdown(socket, SD_SEND);
@@ -156,112 +178,30 @@ struct TestServer::State {
 
     void acceptLoop() {
         for (;;) {
-            const SOCKET socket = accept(listener, nullptr, nullptr);
+            const SOCKET socket = accept(listener_, nullptr, nullptr);
             if (socket == INVALID_SOCKET) return;  // the listener was closed
-            const std::lock_guard lock(mutex);
-            if (stopping) {
+            const std::lock_guard lock(mutex_);
+            if (stopping_) {
                 closesocket(socket);
                 return;
             }
-            open.insert(socket);
-            workers.emplace_back([this, socket] { serveConnection(socket); });
+            open_.insert(socket);
+            workers_.emplace_back([this, socket] { serveConnection(socket); });
         }
     }
 
-    // Waits until the server stops or `hold` passes; false when stopping.
-    bool hold(std::chrono::milliseconds hold) {
-        std::unique_lock lock(mutex);
-        return !wake.wait_for(lock, hold, [this] { return stopping; });
-    }
+    Book& book_;
+    SOCKET listener_ = INVALID_SOCKET;
+    int port_ = -1;
+    std::thread acceptor_;
+    std::mutex mutex_;
+    bool stopping_ = false;
+    std::set<SOCKET> open_;  // connections being answered
+    std::vector<std::thread> workers_;
 };
 
-TestServer::TestServer() : state_(std::make_unique<State>()) {
-    WSADATA data;
-    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) throw std::runtime_error("test server: no Winsock");
-    State& state = *state_;
-    state.listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    int length = sizeof address;
-    if (state.listener == INVALID_SOCKET ||
-        bind(state.listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(state.listener, SOMAXCONN) != 0 ||
-        getsockname(state.listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("test server: cannot listen on 127.0.0.1");
-    state.port = ntohs(address.sin_port);
-    state.acceptor = std::thread([&state] { state.acceptLoop(); });
-}
+}  // namespace
 
-TestServer::~TestServer() {
-    State& state = *state_;
-    {
-        const std::lock_guard lock(state.mutex);
-        state.stopping = true;
-        for (const SOCKET socket : state.open) shutdown(socket, SD_BOTH);
-    }
-    state.wake.notify_all();
-    closesocket(state.listener);
-    if (state.acceptor.joinable()) state.acceptor.join();
-    for (std::thread& worker : state.workers) worker.join();
-    WSACleanup();
-}
-
-int TestServer::port() const { return state_->port; }
-
-std::string TestServer::url(std::string_view target) const {
-    return "http://127.0.0.1:" + std::to_string(state_->port) + std::string(target);
-}
-
-void TestServer::serve(const std::string& path, Reply reply) {
-    auto shared = std::make_shared<const Reply>(std::move(reply));
-    state_->route(path, [shared](const RecordedRequest&, Connection& connection) { connection.answer(*shared); });
-}
-
-void TestServer::serve(const std::string& path, Responder responder) {
-    state_->route(path, [responder = std::move(responder)](const RecordedRequest& request, Connection& connection) {
-        connection.answer(responder(request));
-    });
-}
-
-void TestServer::redirect(const std::string& path, const std::string& location, int status) {
-    serve(path, Reply{.body = "moved", .status = status, .contentType = "text/plain", .headers = {{"Location", location}}});
-}
-
-void TestServer::closeMidBody(const std::string& path, std::string prefix, std::size_t announcedLength) {
-    state_->route(path, [prefix = std::move(prefix), announcedLength](const RecordedRequest&, Connection& connection) {
-        if (connection.sendHead(200, "application/octet-stream", {}, announcedLength)) connection.send(prefix);
-    });
-}
-
-void TestServer::stall(const std::string& path, std::string prefix, std::string rest, std::chrono::milliseconds hold) {
-    State* state = state_.get();
-    state_->route(path, [state, prefix = std::move(prefix), rest = std::move(rest), hold](const RecordedRequest&,
-                                                                                        Connection& connection) {
-        if (!connection.sendHead(200, "application/octet-stream", {}, prefix.size() + rest.size()) ||
-            !connection.send(prefix))
-            return;
-        if (state->hold(hold) && !rest.empty()) connection.send(rest);
-    });
-}
-
-std::vector<RecordedRequest> TestServer::requests() const {
-    const std::lock_guard lock(state_->mutex);
-    return state_->requests;
-}
-
-std::vector<RecordedRequest> TestServer::requestsFor(std::string_view path) const {
-    std::vector<RecordedRequest> matching;
-    for (RecordedRequest& request : requests()) {
-        if (request.path == path) matching.push_back(std::move(request));
-    }
-    return matching;
-}
-
-void TestServer::clearRequests() {
-    const std::lock_guard lock(state_->mutex);
-    state_->requests.clear();
-}
+std::unique_ptr<Listener> startListening(Book& book) { return std::make_unique<WinsockListener>(book); }
 
 }  // namespace lanque::test

@@ -1,0 +1,74 @@
+// Inside the test server: what each path answers and the requests written
+// down, kept alike on every platform (test_server.cpp), and the listener that
+// answers from them, one per platform (test_server_<platform>.cpp).
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "test_server.h"
+
+namespace lanque::test {
+
+// Announces `announcedLength` bytes, sends `prefix`, then closes.
+struct CutShort {
+    std::string prefix;
+    std::size_t announcedLength = 0;
+};
+
+// Sends `prefix`, then `rest` once `hold` has passed, unless the server stops first.
+struct Stalled {
+    std::string prefix, rest;
+    std::chrono::milliseconds hold{};
+};
+
+using Route = std::variant<std::shared_ptr<const Reply>, Responder, CutShort, Stalled>;
+
+// For std::visit over a Route: one lambda per kind.
+template <typename... Kinds>
+struct Overloaded : Kinds... {
+    using Kinds::operator()...;
+};
+
+// The routes and the requests, safe to use from the test's thread and the
+// server's threads at once.
+class Book {
+public:
+    void route(const std::string& path, Route route);
+    // Writes the request down; returns its path's route, or a 404 page.
+    Route take(const RecordedRequest& request);
+    // Waits until the server stops or `hold` passes; false when stopping.
+    bool hold(std::chrono::milliseconds hold);
+    // Wakes every held answer.
+    void stop();
+
+    std::vector<RecordedRequest> requests() const;
+    void clearRequests();
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::map<std::string, Route, std::less<>> routes_;
+    std::vector<RecordedRequest> requests_;
+};
+
+// Accepts connections on 127.0.0.1 and answers them from the book on its own
+// threads until destroyed.
+class Listener {
+public:
+    virtual ~Listener() = default;
+    virtual int port() const = 0;
+};
+
+// On a free port; throws std::runtime_error when it cannot listen.
+std::unique_ptr<Listener> startListening(Book& book);
+
+}  // namespace lanque::test
