@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <sstream>
 
@@ -47,7 +49,8 @@ std::string describe(const Rgb& c) {
 Driver::Driver(const std::map<std::string, std::string>& environment) {
     gchar** env = g_get_environ();
     for (const auto& [name, value] : environment) env = g_environ_setenv(env, name.c_str(), value.c_str(), TRUE);
-    gchar* argv[] = {const_cast<gchar*>(GUI_KIT_DRIVER), nullptr};
+    std::string driver = desktop::program(GUI_KIT_DRIVER);
+    gchar* argv[] = {driver.data(), nullptr};
     GPid pid = 0;
     if (g_spawn_async_with_pipes(nullptr, argv, env, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, &in_, &out_,
                                  nullptr, nullptr)) {
@@ -62,11 +65,14 @@ Driver::Driver(const std::map<std::string, std::string>& environment) {
 Driver::~Driver() {
     if (in_ >= 0) close(in_);  // the driver ends when its input closes
     if (pid_ > 0) {
-        const bool ended = eventually([this] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, 5s);
+        // A sanitized driver runs its leak check on the way out.
+        const bool ended = eventually([this] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, 20s);
         if (!ended) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
+        const std::string report = desktop::sanitizerReport(pid_);
+        EXPECT_TRUE(report.empty()) << report;
     }
     if (out_ >= 0) close(out_);
 }
