@@ -12,8 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -78,6 +80,33 @@ Launch::Launch(const std::vector<std::string>& argv, const std::map<std::string,
     args_.push_back(nullptr);
     for (auto& e : envStrings_) envp_.push_back(e.data());
     envp_.push_back(nullptr);
+}
+
+std::string program(const std::string& builtHere) {
+    const char* other = std::getenv("LANQUE_TEST_PROGRAMS");
+    const std::filesystem::path root(LANQUE_TEST_BUILD_ROOT);
+    if (!other || !*other) return builtHere;
+    const auto relative = std::filesystem::path(builtHere).lexically_relative(root);
+    if (relative.empty() || *relative.begin() == "..") return builtHere;
+    return (std::filesystem::path(other) / relative).string();
+}
+
+std::string sanitizerReport(int pid) {
+    std::set<std::string> files;
+    for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        const char* options = std::getenv(variable);
+        if (!options) continue;
+        std::stringstream list(options);
+        for (std::string option; std::getline(list, option, ':');) {
+            if (option.rfind("log_path=", 0) == 0) files.insert(option.substr(9) + "." + std::to_string(pid));
+        }
+    }
+    std::string report;
+    for (const std::string& file : files) {
+        std::ifstream in(file);
+        report += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return report;
 }
 
 std::map<std::string, std::string> privateHome(const std::filesystem::path& home,
@@ -174,6 +203,12 @@ void Process::endTree(std::chrono::milliseconds grace) {
             return gone;
         },
         5s, 10ms);
+}
+
+void Process::end(std::chrono::milliseconds timeout) {
+    signal(SIGTERM);
+    if (!waitExit(timeout)) signal(SIGKILL);
+    waitExit(5s);
 }
 
 namespace {

@@ -65,6 +65,15 @@ private:
     std::vector<char*> args_, envp_;
 };
 
+// A program of this build, given by its path here; when LANQUE_TEST_PROGRAMS
+// names another build folder of the same sources (the sanitizer build), the
+// program at the same place in that folder.
+std::string program(const std::string& builtHere);
+// What AddressSanitizer, LeakSanitizer or UndefinedBehaviorSanitizer wrote
+// about process `pid` into the log_path of ASAN_OPTIONS / UBSAN_OPTIONS;
+// empty when nothing (or when no log_path is set).
+std::string sanitizerReport(int pid);
+
 // A private home for a program (with its Desktop folder) and a runtime
 // folder only its owner may enter: the variables that point it there.
 std::map<std::string, std::string> privateHome(const std::filesystem::path& home,
@@ -107,6 +116,9 @@ public:
     int input() const { return input_.get(); }
     int output() const { return output_.get(); }
     void closeInput() { input_.reset(); }
+    // Ends the program as a session does (SIGTERM), so that a sanitized
+    // build runs its exit path and leak check; SIGKILL if it does not end.
+    void end(std::chrono::milliseconds timeout = 30s);
 
 private:
     int pid_ = -1;

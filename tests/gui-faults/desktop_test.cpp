@@ -79,7 +79,7 @@ TEST_P(DesktopFaults, TheProgramRunsAndWritesOnlyWhereItMay) {
 // be taken away from the program afterwards.
 void placeProgram(const Stage& s, const std::string& folder) {
     fs::create_directories(s.temp / folder);
-    fs::copy_file(LANQUE_PORTAL_BINARY, s.temp / folder / "lanque-portal");
+    fs::copy_file(desktop::program(LANQUE_PORTAL_BINARY), s.temp / folder / "lanque-portal");
 }
 
 std::vector<DesktopRow> desktopRows() {

@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <sstream>
 
@@ -43,7 +45,7 @@ std::string describe(const Rgb& c) {
 }
 
 Driver::Driver(const std::map<std::string, std::string>& environment)
-    : process_({GUI_KIT_DRIVER}, environment, desktop::ProcessOptions{.output = {}, .pipes = true}) {
+    : process_({desktop::program(GUI_KIT_DRIVER)}, environment, desktop::ProcessOptions{.output = {}, .pipes = true}) {
     if (started() && !waitFor("ready")) {
         std::fprintf(stderr, "gui-kit driver did not start\n");
     }
@@ -51,7 +53,11 @@ Driver::Driver(const std::map<std::string, std::string>& environment)
 
 Driver::~Driver() {
     process_.closeInput();  // the driver ends when its input closes
-    process_.waitExit(5s);  // else process_ kills it as it goes
+    // A sanitized driver runs its leak check on the way out; else process_
+    // kills it as it goes.
+    process_.waitExit(20s);
+    const std::string report = desktop::sanitizerReport(process_.pid());
+    EXPECT_TRUE(report.empty()) << report;
 }
 
 void Driver::send(const std::string& command) {

@@ -1,6 +1,9 @@
 #include "portal_fixture.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <fstream>
 #include <thread>
@@ -10,6 +13,8 @@
 #include "windows/parcel_query_window.h"
 
 namespace portal_test {
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -96,6 +101,16 @@ void PortalTest::TearDown() {
         desktop::Screenshot().save(file);
         std::cerr << "screenshot saved to " << file << "\n";
     }
+    // A sanitized program is ended through its exit path, which its leak
+    // check follows; whatever a sanitizer found in any of them fails the test.
+    const char* sanitized = std::getenv("LANQUE_TEST_PROGRAMS");
+    for (const auto& process : processes) {
+        if (sanitized && *sanitized) process->end(20s);
+        else process->signal(SIGKILL);
+        process->waitExit(5s);
+        const std::string report = desktop::sanitizerReport(process->pid());
+        EXPECT_TRUE(report.empty()) << report;
+    }
     processes.clear();
 }
 
@@ -111,7 +126,7 @@ desktop::Process* PortalTest::start(const std::string& folder, std::map<std::str
     const auto bin = temp / folder;
     std::filesystem::create_directories(bin);
     const auto program = bin / "lanque-portal";
-    if (!std::filesystem::exists(program)) std::filesystem::copy_file(LANQUE_PORTAL_BINARY, program);
+    if (!std::filesystem::exists(program)) std::filesystem::copy_file(desktop::program(LANQUE_PORTAL_BINARY), program);
     const std::string host = "127.0.0.1:" + std::to_string(server.port());
     std::map<std::string, std::string> all = homeEnvironment;
     all.insert({

@@ -310,6 +310,9 @@ TEST_F(Soak, HidingParcelWindowAndCommandsLeakNeitherMemoryNorDescriptors) {
         }
     }
     EXPECT_EQ(after.totals.processes, before.totals.processes) << "processes were left behind";
+    // A sanitized program keeps freed memory in quarantine: its growth says
+    // nothing about leaks, which its leak check finds at exit instead.
+    if (const char* sanitized = std::getenv("LANQUE_TEST_PROGRAMS"); sanitized && *sanitized) return;
     // PSS moves with whatever else the machine runs; distinct pages and RSS
     // belong to the tree alone.
     if (distinctKnown) {
