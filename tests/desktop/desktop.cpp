@@ -359,4 +359,16 @@ std::vector<Geometry> trayIcons() {
     return icons;
 }
 
+std::vector<Geometry> trayIconsOf(int pid) {
+    const std::vector<Geometry> own = windows(pid);
+    std::vector<Geometry> icons;
+    for (const Geometry& icon : trayIcons()) {
+        const bool ours = std::any_of(own.begin(), own.end(), [&](const Geometry& w) {
+            return w.x == icon.x && w.y == icon.y && w.width == icon.width && w.height == icon.height;
+        });
+        if (ours) icons.push_back(icon);
+    }
+    return icons;
+}
+
 }  // namespace desktop

@@ -172,5 +172,8 @@ private:
 
 // The XEmbed tray icons docked in the tray host, as absolute rectangles.
 std::vector<Geometry> trayIcons();
+// Those of trayIcons() that show a window of the process: its own icons, not
+// those of a killed program that the host has yet to drop.
+std::vector<Geometry> trayIconsOf(int pid);
 
 }  // namespace desktop

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <thread>
@@ -39,13 +40,19 @@ TEST_P(SignalEnd, EndsInOrder) {
     desktop::Process* portal = startStaged();
     const Geometry w = waitPortal(*portal);
     ASSERT_NE(w.id, 0);
-    ASSERT_TRUE(desktop::waitFor([] { return desktop::trayIcons().size() == 1; }, 15s)) << "no tray icon docked";
+    std::vector<Geometry> icons;
+    ASSERT_TRUE(desktop::waitFor([&] { return (icons = desktop::trayIconsOf(portal->pid())).size() == 1; }, 15s))
+        << "no tray icon docked";
+    const auto iconDocked = [id = icons.front().id] {
+        const auto all = desktop::trayIcons();
+        return std::any_of(all.begin(), all.end(), [&](const Geometry& g) { return g.id == id; });
+    };
     const auto helpers = descendants(portal->pid());
     EXPECT_FALSE(helpers.empty()) << "no web engine processes";
 
     portal->signal(GetParam().signal);
     EXPECT_EQ(portal->waitExit(), 0);
-    EXPECT_TRUE(desktop::waitFor([] { return desktop::trayIcons().empty(); }, 5s)) << "the tray icon stayed behind";
+    EXPECT_TRUE(desktop::waitFor([&] { return !iconDocked(); }, 5s)) << "the tray icon stayed behind";
     EXPECT_TRUE(desktop::waitFor([&] { return allGone(helpers); }, 10s)) << "web engine processes outlived the program";
     // Nothing is lost: the shortcut is there, the lock is free for the next run.
     EXPECT_TRUE(fs::exists(home / "Desktop" / "岚鹊淘宝互刷软件.desktop"));

@@ -129,8 +129,9 @@ void FaultTest::expectHealthy(desktop::Process& process, const Geometry& window)
 
 void FaultTest::expectTrayMenuOpensAndCloses(desktop::Process& process) {
     std::vector<Geometry> icons;
-    ASSERT_TRUE(desktop::waitFor([&] { return (icons = desktop::trayIcons()).size() == 1; }, 15s))
-        << "expected one tray icon, found " << icons.size();
+    ASSERT_TRUE(desktop::waitFor([&] { return (icons = desktop::trayIconsOf(process.pid())).size() == 1; }, 15s))
+        << "expected one tray icon of the program, found " << icons.size() << " (of "
+        << desktop::trayIcons().size() << " docked)";
     std::set<long> before;
     for (const Geometry& g : desktop::windows(process.pid())) before.insert(g.id);
 
