@@ -371,4 +371,23 @@ std::vector<Geometry> trayIconsOf(int pid) {
     return icons;
 }
 
+std::string trayReport() {
+    std::string report;
+    std::istringstream trayers(capture("xdotool search --class '^trayer$' 2>/dev/null"));
+    static const std::regex id(R"(^\s+(0x[0-9a-f]+) )");
+    for (long trayer; trayers >> trayer;) {
+        const std::string tree = capture("xwininfo -tree -id " + std::to_string(trayer) + " 2>&1");
+        report += tree;
+        std::istringstream lines(tree);
+        for (std::string line; std::getline(lines, line);) {
+            std::smatch m;
+            if (!std::regex_search(line, m, id)) continue;
+            report += m[1].str() + ": " +
+                      capture("xprop -id " + m[1].str() + " _XEMBED_INFO _NET_WM_PID WM_CLASS 2>&1 | tr '\\n' ' '") +
+                      capture("xwininfo -id " + m[1].str() + " 2>&1 | grep 'Map State'");
+        }
+    }
+    return report;
+}
+
 }  // namespace desktop

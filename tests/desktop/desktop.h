@@ -175,5 +175,8 @@ std::vector<Geometry> trayIcons();
 // Those of trayIcons() that show a window of the process: its own icons, not
 // those of a killed program that the host has yet to drop.
 std::vector<Geometry> trayIconsOf(int pid);
+// What the tray host holds, window by window with its embedding state and
+// owner, for a failure message.
+std::string trayReport();
 
 }  // namespace desktop

@@ -127,11 +127,23 @@ void FaultTest::expectHealthy(desktop::Process& process, const Geometry& window)
     EXPECT_TRUE(process.running()) << "the program ended";
 }
 
+namespace {
+std::string windowList(int pid) {
+    std::string list;
+    for (const Geometry& g : desktop::windows(pid)) {
+        list += " " + std::to_string(g.id) + " " + std::to_string(g.width) + "x" + std::to_string(g.height) + "+" +
+                std::to_string(g.x) + "+" + std::to_string(g.y);
+    }
+    return list;
+}
+}  // namespace
+
 void FaultTest::expectTrayMenuOpensAndCloses(desktop::Process& process) {
     std::vector<Geometry> icons;
     ASSERT_TRUE(desktop::waitFor([&] { return (icons = desktop::trayIconsOf(process.pid())).size() == 1; }, 15s))
         << "expected one tray icon of the program, found " << icons.size() << " (of "
-        << desktop::trayIcons().size() << " docked)";
+        << desktop::trayIcons().size() << " docked)\n"
+        << desktop::trayReport() << "the program's windows (" << process.pid() << "):" << windowList(process.pid());
     std::set<long> before;
     for (const Geometry& g : desktop::windows(process.pid())) before.insert(g.id);
 
