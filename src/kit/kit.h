@@ -57,6 +57,17 @@ struct Binding {
 };
 using Bindings = std::vector<Binding>;
 
+// The handler bound to events of this kind from this control (empty for the
+// window itself); an empty handler when none is. Kits keep their own copies
+// of the bindings, with the names owned.
+template <class BindingList>
+Handler boundHandler(const BindingList& bindings, EventKind kind, std::string_view control) {
+    for (const auto& b : bindings) {
+        if (b.kind == kind && b.control == control) return b.handler;
+    }
+    return {};
+}
+
 struct ControlRef {
     WindowId window = 0;
     std::string_view name = {};

@@ -38,6 +38,17 @@ private:
 int clampProgressValue(int value);
 // The drawn share of a bar, 0..1: at most full, empty for an empty range.
 double progressFraction(int minimum, int maximum, int position);
+// A bar's range and position as a kit keeps them: each value clamped on the
+// way in, the position kept as written even past the maximum (only the
+// drawing stops at full).
+struct ProgressValues {
+    ProgressValues(int min, int max, int pos)
+        : minimum(clampProgressValue(min)), maximum(clampProgressValue(max)), position(clampProgressValue(pos)) {}
+    void setPosition(int value) { position = clampProgressValue(value); }
+    double fraction() const { return progressFraction(minimum, maximum, position); }
+
+    int minimum, maximum, position;
+};
 
 // Delay between animation frames; very short or missing delays get the
 // customary 100 ms browsers use.

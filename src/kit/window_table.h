@@ -111,6 +111,18 @@ public:
     }
 
 protected:
+    // A window of that name that is open already is brought forward and
+    // stands for the one asked for: each layout is open at most once.
+    WindowId presentOpen(std::string_view name) {
+        for (const auto& [id, open] : windows_) {
+            if (open->name() == name) {
+                open->present();
+                return id;
+            }
+        }
+        return 0;
+    }
+
     std::map<WindowId, std::shared_ptr<Window>> windows_;
     WindowId nextId_ = 1;
     std::vector<WindowId> dispatching_;  // windows whose handlers run, innermost last

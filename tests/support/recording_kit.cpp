@@ -17,10 +17,10 @@ struct Depth {
     int& depth_;
 };
 
-void dispatch(WindowState& w, const kit::Event& e) {
-    for (const kit::Binding& b : w.bindings) {
-        if (b.kind == e.kind && b.control == e.control) b.handler(e);
-    }
+// As the real kits do: the first handler bound, called through a copy, since
+// it may close the window that holds it.
+void dispatch(const WindowState& w, const kit::Event& e) {
+    if (const kit::Handler handler = kit::boundHandler(w.bindings, e.kind, e.control)) handler(e);
 }
 
 }  // namespace

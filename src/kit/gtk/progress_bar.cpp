@@ -10,23 +10,18 @@ namespace {
 class ProgressBar final : public Control {
 public:
     ProgressBar(Window& window, const ControlRecord& record)
-        : Control(window, record),
-          minimum_(clampProgressValue(record.minimum)),
-          maximum_(clampProgressValue(record.maximum)),
-          position_(clampProgressValue(record.position)) {
+        : Control(window, record), values_(record.minimum, record.maximum, record.position) {
         GtkWidget* area = gtk_drawing_area_new();
         g_signal_connect(area, "draw", G_CALLBACK(onDraw), this);
         adopt(area, record, Mouse::DragSource);
     }
 
-    // The value written is kept even past the maximum; only the drawing stops
-    // at full.
-    int progressPosition() const override { return position_; }
+    int progressPosition() const override { return values_.position; }
     void setProgressPosition(int position) override {
-        position_ = clampProgressValue(position);
+        values_.setPosition(position);
         gtk_widget_queue_draw(widget());
     }
-    int progressMaximum() const override { return maximum_; }
+    int progressMaximum() const override { return values_.maximum; }
 
 private:
     static gboolean onDraw(GtkWidget* widget, cairo_t* cr, gpointer self) {
@@ -37,7 +32,7 @@ private:
         cairo_paint(cr);
         drawEdge(cr, 0, 0, width, height, theme.shadow, theme.light);
         const int inner = std::max(0, width - 2);
-        const int filled = static_cast<int>(inner * progressFraction(p.minimum_, p.maximum_, p.position_) + 0.5);
+        const int filled = static_cast<int>(inner * p.values_.fraction() + 0.5);
         if (filled > 0 && height > 2) {
             setSource(cr, theme.selection);
             cairo_rectangle(cr, 1, 1, filled, height - 2);
@@ -46,7 +41,7 @@ private:
         return TRUE;
     }
 
-    int minimum_, maximum_, position_;
+    ProgressValues values_;
 };
 
 }  // namespace

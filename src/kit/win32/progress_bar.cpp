@@ -14,25 +14,23 @@ namespace {
 class ProgressBar final : public Control {
 public:
     ProgressBar(Window& window, const ControlRecord& record)
-        : Control(window, record),
-          minimum_(clampProgressValue(record.minimum)),
-          maximum_(clampProgressValue(record.maximum)),
-          position_(clampProgressValue(record.position)) {
+        : Control(window, record), values_(record.minimum, record.maximum, record.position) {
         adopt(createChild(PROGRESS_CLASSW, PBS_SMOOTH, WS_EX_STATICEDGE, record), Mouse::DragSource);
         if (!handle()) return;
-        SendMessageW(handle(), PBM_SETRANGE32, static_cast<WPARAM>(minimum_), static_cast<LPARAM>(maximum_));
-        SendMessageW(handle(), PBM_SETPOS, static_cast<WPARAM>(position_), 0);
+        SendMessageW(handle(), PBM_SETRANGE32, static_cast<WPARAM>(values_.minimum),
+                     static_cast<LPARAM>(values_.maximum));
+        SendMessageW(handle(), PBM_SETPOS, static_cast<WPARAM>(values_.position), 0);
     }
 
-    int progressPosition() const override { return position_; }
+    int progressPosition() const override { return values_.position; }
     void setProgressPosition(int position) override {
-        position_ = clampProgressValue(position);
-        if (handle()) SendMessageW(handle(), PBM_SETPOS, static_cast<WPARAM>(position_), 0);
+        values_.setPosition(position);
+        if (handle()) SendMessageW(handle(), PBM_SETPOS, static_cast<WPARAM>(values_.position), 0);
     }
-    int progressMaximum() const override { return maximum_; }
+    int progressMaximum() const override { return values_.maximum; }
 
 private:
-    int minimum_, maximum_, position_;
+    ProgressValues values_;
 };
 
 }  // namespace

@@ -92,12 +92,7 @@ std::shared_ptr<Window> Win32Kit::findByHandle(HWND handle) const {
 
 WindowId Win32Kit::openWindow(const WindowLayout& layout, Bindings bindings, bool modal) {
     if (stopped_) return 0;
-    for (const auto& [id, open] : windows_) {
-        if (open->name() == layout.window.name) {
-            open->present();
-            return id;
-        }
-    }
+    if (const WindowId open = presentOpen(layout.window.name)) return open;
     const WindowId id = nextId_++;
     auto window = std::make_shared<Window>(*this, id, layout, std::move(bindings), modal);
     windows_.emplace(id, window);

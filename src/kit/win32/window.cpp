@@ -157,10 +157,7 @@ Control* Window::controlByHandle(HWND handle) const {
 }
 
 Handler Window::handlerFor(EventKind kind, std::string_view control) const {
-    for (const Binding& b : bindings_) {
-        if (b.kind == kind && b.control == control) return b.handler;
-    }
-    return {};
+    return boundHandler(bindings_, kind, control);
 }
 
 void Window::raise(Event event) const {
