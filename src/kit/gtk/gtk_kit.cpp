@@ -66,6 +66,11 @@ const WebPart& GtkKit::webPart() {
     webPart_ = loadWebPart(failure);
     if (!webPart_) {
         const std::string message = "无法载入网页组件 " + webModuleFile() + "：" + failure;
+        // Nothing of the program goes on behind the box (a timer that opens
+        // a window with web views would ask for the module again).
+        warmUp_.reset();
+        auto windows = std::move(windows_);
+        for (auto& [id, window] : windows) window->tearDown();
         if (fail_) fail_(*this, message);
         g_error("%s", message.c_str());
     }

@@ -4,8 +4,6 @@
 
 namespace kit::gtk {
 
-std::string webModuleFile() { return LANQUE_WEB_MODULE_FILE; }
-
 const WebPart* loadWebPart(std::string& failure) {
     const std::string file = webModuleFile();
     // Bound at once, so a missing library is reported here rather than

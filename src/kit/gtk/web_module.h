@@ -8,7 +8,7 @@
 
 namespace kit::gtk {
 
-// The module's absolute file name.
+// The module's absolute file name (kit/gtk/web_module_file.cpp).
 std::string webModuleFile();
 
 // Loads the module, which then stays for the life of the process (a second
