@@ -16,7 +16,10 @@ TEST_F(MissingWebModule, EndsThroughTheFatalBox) {
     const fs::path program = temp / "bin" / "lanque-portal";
     fs::create_directories(program.parent_path());
     fs::copy_file(desktop::program(LANQUE_PORTAL_LACKING_WEB), program);
-    desktop::Process portal({program.string()}, homeEnvironment);
+    // Owned by the fixture, which collects what a sanitizer found in it.
+    processes.push_back(
+        std::make_unique<desktop::Process>(std::vector<std::string>{program.string()}, homeEnvironment));
+    desktop::Process& portal = *processes.back();
 
     const auto box = desktop::waitWindow(portal.pid(), "message");
     ASSERT_TRUE(box) << "no fatal box";

@@ -65,7 +65,8 @@ const WebPart& GtkKit::webPart() {
     std::string failure;
     webPart_ = loadWebPart(failure);
     if (!webPart_) {
-        const std::string message = "无法载入网页组件 " + webModuleFile() + "：" + failure;
+        // The failure names the file.
+        const std::string message = "无法载入网页组件：" + failure;
         // Nothing of the program goes on behind the box (a timer that opens
         // a window with web views would ask for the module again).
         warmUp_.reset();
