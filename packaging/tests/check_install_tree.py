@@ -36,6 +36,7 @@ def expected_files(source):
     files["usr/bin/lanque-portal"] = 0o777  # symbolic links
     files[f"{PROGRAM_FOLDER}/{LAUNCHER}"] = 0o777
     files[f"{PROGRAM_FOLDER}/lanque-portal"] = 0o755
+    files[f"{PROGRAM_FOLDER}/lanque-web.so"] = 0o644  # the web module, loaded, not run
     site = os.path.join(source, "tools", "demo-server", "site")
     for folder, _, names in os.walk(site):
         for name in names:

@@ -33,7 +33,10 @@ int main(int argc, char** argv) {
         // Relative paths are never used; the folder is only the customary one.
     }
     if (!kit::openDisplay(&argc, &argv)) program::fatalError(nullptr, std::nullopt, "无法连接到显示器");
-    std::unique_ptr<kit::Kit> kit = kit::makeGtkKit(settings::cookieFilePath());
+    std::unique_ptr<kit::Kit> kit =
+        kit::makeGtkKit(settings::cookieFilePath(), [](kit::Kit& failing, std::string_view message) {
+            program::fatalError(&failing, std::nullopt, message);
+        });
     if (!kit) program::fatalError(nullptr, std::nullopt, "无法初始化窗口");
     kit::tracePhase("GTK ready");
     program::watchAllocations(kit.get());

@@ -11,7 +11,7 @@
 #include "kit/gtk/quiet.h"
 #include "kit/gtk/text.h"
 #include "kit/gtk/tray.h"
-#include "kit/gtk/web_engine.h"
+#include "kit/gtk/web_module.h"
 #include "kit/gtk/window.h"
 #include "kit/startup_trace.h"
 #include "resources/resources.h"
@@ -34,13 +34,16 @@ bool openDisplay(int* argc, char*** argv) {
     return opened;
 }
 
-std::unique_ptr<Kit> makeGtkKit(std::string cookieFile) { return std::make_unique<gtk::GtkKit>(std::move(cookieFile)); }
+std::unique_ptr<Kit> makeGtkKit(std::string cookieFile, KitFailure fail) {
+    return std::make_unique<gtk::GtkKit>(std::move(cookieFile), std::move(fail));
+}
 
 }  // namespace kit
 
 namespace kit::gtk {
 
-GtkKit::GtkKit(std::string cookieFile) : theme_(Theme::fromDesktop()), cookieFile_(std::move(cookieFile)) {
+GtkKit::GtkKit(std::string cookieFile, KitFailure fail)
+    : theme_(Theme::fromDesktop()), cookieFile_(std::move(cookieFile)), fail_(std::move(fail)) {
     // Every window and its taskbar button show the program icon.
     if (GObjectPtr<GdkPixbuf> icon = pixbufFromImage(picture::iconImage(resources::builtin("program.ico")))) {
         gtk_window_set_default_icon(icon.get());
@@ -57,9 +60,29 @@ GtkKit::~GtkKit() {
     web_.reset();
 }
 
+const WebPart& GtkKit::webPart() {
+    if (webPart_) return *webPart_;
+    std::string failure;
+    webPart_ = loadWebPart(failure);
+    if (!webPart_) {
+        // The failure names the file.
+        const std::string message = "无法载入网页组件：" + failure;
+        // Nothing of the program goes on behind the box (a timer that opens
+        // a window with web views would ask for the module again).
+        warmUp_.reset();
+        auto windows = std::move(windows_);
+        for (auto& [id, window] : windows) window->tearDown();
+        if (fail_) fail_(*this, message);
+        g_error("%s", message.c_str());
+    }
+    tracePhase("web module loaded");
+    return *webPart_;
+}
+
 WebEngine& GtkKit::web() {
     if (!web_) {
-        web_ = std::make_unique<WebEngine>(cookieFile_);
+        const WebHost host{.trace = [](std::string_view phase, std::string_view detail) { tracePhase(phase, detail); }};
+        web_ = webPart().makeEngine(host, cookieFile_);
         tracePhase("web engine made");
     }
     return *web_;
@@ -81,7 +104,9 @@ void GtkKit::windowDrawn() {
 gboolean GtkKit::onWarmUpStep(gpointer self) {
     using Step = void (*)(GtkKit&);
     static constexpr Step kSteps[] = {
-        // The web engine, then its processes, which start while the fonts load here.
+        // The web module (WebKitGTK and its libraries), the engine, then its
+        // processes, which start while the fonts load here.
+        [](GtkKit& kit) { kit.webPart(); },
         [](GtkKit& kit) { kit.web(); },
         [](GtkKit& kit) { kit.web().warmUp(); },
         [](GtkKit& kit) { warmUpFonts(kit.theme()); },

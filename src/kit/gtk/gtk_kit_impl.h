@@ -8,19 +8,20 @@
 #include <memory>
 #include <vector>
 
+#include "kit/gtk/gtk_kit.h"
 #include "kit/gtk/owners.h"
 #include "kit/gtk/theme.h"
+#include "kit/gtk/web_part.h"
 #include "kit/window_table.h"
 
 namespace kit::gtk {
 
 class Window;
 class Control;
-class WebEngine;
 
 class GtkKit final : public WindowTable<Window, Control> {
 public:
-    explicit GtkKit(std::string cookieFile);
+    GtkKit(std::string cookieFile, KitFailure fail);
     ~GtkKit() override;
 
     WindowId openWindow(const WindowLayout& layout, Bindings bindings, bool modal) override;
@@ -40,6 +41,9 @@ public:
     // Destroys a window now (the deferred part of destroyWindow).
     void destroyNow(WindowId window);
     const Theme& theme() const { return theme_; }
+    // The web module, loaded on first use; a module that is missing or does
+    // not load ends the program through the kit's failure handler.
+    const WebPart& webPart();
     // The program's one web engine, made on first use.
     WebEngine& web();
     // A window has drawn itself.
@@ -58,6 +62,8 @@ private:
     std::vector<GMainLoop*> loops_;        // running, innermost last
     GMainLoop* runLoop_ = nullptr;   // the one run() serves
     std::string cookieFile_;
+    KitFailure fail_;
+    const WebPart* webPart_ = nullptr;  // the module's, loaded for good
     std::unique_ptr<WebEngine> web_;
     bool warmUpWanted_ = false;  // by warmUp, at the next paint
     std::size_t warmUpStep_ = 0;

@@ -1,13 +1,11 @@
-// Web view: an embedded WebKit view of the program's web engine. It handles
-// the mouse and keys itself; a disabled view shows its page but takes no
-// input.
-#include <webkit2/webkit2.h>
-
+// Web view: an embedded view of the program's web engine (the web module).
+// It handles the mouse and keys itself; a disabled view shows its page but
+// takes no input.
 #include "kit/address.h"
 #include "kit/gtk/control.h"
 #include "kit/gtk/gtk_kit_impl.h"
 #include "kit/gtk/rules.h"
-#include "kit/gtk/web_engine.h"
+#include "kit/gtk/web_part.h"
 #include "kit/gtk/window.h"
 
 namespace kit::gtk {
@@ -17,9 +15,9 @@ namespace {
 class WebView final : public Control {
 public:
     WebView(Window& window, const ControlRecord& record)
-        : Control(window, record), initialAddress_(record.initialAddress) {
+        : Control(window, record), part_(window.kit().webPart()), initialAddress_(record.initialAddress) {
         GtkWidget* view = window.kit().web().newView();
-        webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(view), textZoom(record.textSize));
+        part_.setTextZoom(view, textZoom(record.textSize));
         adopt(view, record, Mouse::Itself);
     }
 
@@ -31,19 +29,18 @@ public:
     }
     void navigate(const std::string& utf8) override {
         navigated_ = true;
-        webkit_web_view_load_uri(view(), kit::viewAddress(utf8).c_str());
+        part_.load(widget(), kit::viewAddress(utf8).c_str());
     }
-    void refresh() override { webkit_web_view_reload(view()); }
+    void refresh() override { part_.reload(widget()); }
     void loadHtml(const std::string& html) override {
         navigated_ = true;
-        webkit_web_view_load_html(view(), html.c_str(), nullptr);
+        part_.loadHtml(widget(), html.c_str());
     }
-    bool loading() const override { return webkit_web_view_is_loading(view()); }
-    void shutDown() override { webkit_web_view_stop_loading(view()); }
+    bool loading() const override { return part_.loading(widget()); }
+    void shutDown() override { part_.stopLoading(widget()); }
 
 private:
-    WebKitWebView* view() const { return WEBKIT_WEB_VIEW(widget()); }
-
+    const WebPart& part_;  // the module's, loaded for good
     std::string initialAddress_;
     bool navigated_ = false;
 };

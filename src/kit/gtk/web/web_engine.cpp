@@ -1,10 +1,9 @@
-#include "kit/gtk/web_engine.h"
+#include "kit/gtk/web/web_engine.h"
 
 #include <algorithm>
 #include <string>
 
-#include "kit/gtk/web_sandbox.h"
-#include "kit/startup_trace.h"
+#include "kit/gtk/web/web_sandbox.h"
 
 namespace kit::gtk {
 
@@ -17,33 +16,38 @@ gboolean redrawLater(gpointer view) {
     return G_SOURCE_REMOVE;
 }
 
+}  // namespace
+
 // Drawn through GTK, a view whose page finished while the window was still
 // being shown sometimes keeps its first, empty paint, and on a busy machine
 // its rendered page can arrive after the first extra paint; so ask again a
 // little later too. Each timeout holds its own reference to the view.
-void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+void WebKitEngine::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
     if (event != WEBKIT_LOAD_FINISHED) return;
-    tracePhase("page loaded", webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "");
+    static_cast<WebKitEngine*>(self)->trace("page loaded",
+                                            webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "");
     gtk_widget_queue_draw(GTK_WIDGET(view));
     for (guint delayMs : {300u, 1000u, 3000u}) {
         g_timeout_add_full(G_PRIORITY_DEFAULT, delayMs, redrawLater, g_object_ref(view), g_object_unref);
     }
 }
 
-}  // namespace
+void WebKitEngine::trace(std::string_view phase, std::string_view detail) const {
+    if (host_.trace) host_.trace(phase, detail);
+}
 
-WebEngine::WebEngine(const std::string& cookieFile) {
-    tracePhase("web engine making");
+WebKitEngine::WebKitEngine(const WebHost& host, const std::string& cookieFile) : host_(host) {
+    trace("web engine making");
     const std::string data = userFolder(g_get_user_data_dir());
     const std::string cache = userFolder(g_get_user_cache_dir());
     auto manager = GObjectPtr<WebKitWebsiteDataManager>::take(webkit_website_data_manager_new(
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
     context_ = GObjectPtr<WebKitWebContext>::take(webkit_web_context_new_with_website_data_manager(manager.get()));
-    tracePhase("web context made");
+    trace("web context made");
     // Pages come from the network: their process runs sandboxed wherever the
     // sandbox can start (before the first web process, or never).
     if (webSandboxUsable()) webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
-    tracePhase("web sandbox probed");
+    trace("web sandbox probed");
 
     // Cookies go to the Netscape text file the program's own downloads read.
     if (cookieFile.empty()) return;
@@ -53,7 +57,7 @@ WebEngine::WebEngine(const std::string& cookieFile) {
                                                  cookieFile.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_TEXT);
 }
 
-WebEngine::~WebEngine() {
+WebKitEngine::~WebKitEngine() {
     if (offscreen_) gtk_widget_destroy(offscreen_.get());
     for (GtkWidget* view : views_) g_signal_handlers_disconnect_by_data(view, this);
     for (auto& popup : popups_) {
@@ -62,12 +66,12 @@ WebEngine::~WebEngine() {
     }
 }
 
-GtkWidget* WebEngine::newView() { return makeView(views_.empty() ? nullptr : WEBKIT_WEB_VIEW(views_.front())); }
+GtkWidget* WebKitEngine::newView() { return makeView(views_.empty() ? nullptr : WEBKIT_WEB_VIEW(views_.front())); }
 
-void WebEngine::warmUp() {
+void WebKitEngine::warmUp() {
     if (warm_ || !views_.empty()) return;
     warm_ = GObjectPtr<GtkWidget>::retain(makeView(nullptr));
-    tracePhase("web engine's first view made");
+    trace("web engine's first view made");
     // Drawn off screen, so that the engine's drawing and accessibility
     // start for it too.
     offscreen_ = GObjectPtr<GtkWidget>::retain(gtk_offscreen_window_new());
@@ -81,10 +85,10 @@ void WebEngine::warmUp() {
                                         "document.documentElement.textContent = 'Aa 岚鹊';"
                                         "document.documentElement.offsetWidth;",
                                         -1, nullptr, nullptr, nullptr, nullptr, nullptr);
-    tracePhase("web engine warming up");
+    trace("web engine warming up");
 }
 
-GtkWidget* WebEngine::makeView(WebKitWebView* related) {
+GtkWidget* WebKitEngine::makeView(WebKitWebView* related) {
     GtkWidget* view = nullptr;
     if (related) {
         view = webkit_web_view_new_with_related_view(related);
@@ -102,17 +106,17 @@ GtkWidget* WebEngine::makeView(WebKitWebView* related) {
     g_signal_connect(view, "destroy", G_CALLBACK(onViewDestroyed), this);
     g_signal_connect(view, "create", G_CALLBACK(onCreate), this);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(onTerminated), this);
-    g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
+    g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this);
     return view;
 }
 
-void WebEngine::onViewDestroyed(GtkWidget* view, gpointer self) {
-    auto& engine = *static_cast<WebEngine*>(self);
+void WebKitEngine::onViewDestroyed(GtkWidget* view, gpointer self) {
+    auto& engine = *static_cast<WebKitEngine*>(self);
     g_signal_handlers_disconnect_by_data(view, self);
     std::erase(engine.views_, view);
 }
 
-void WebEngine::onTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+void WebKitEngine::onTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
     // The shared web process went down and took every view with it; each
     // view loads its page again in a new one.
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
@@ -121,8 +125,8 @@ void WebEngine::onTerminated(WebKitWebView* view, WebKitWebProcessTerminationRea
     webkit_web_view_reload(view);
 }
 
-GtkWidget* WebEngine::onCreate(WebKitWebView* view, WebKitNavigationAction*, gpointer self) {
-    auto& engine = *static_cast<WebEngine*>(self);
+GtkWidget* WebKitEngine::onCreate(WebKitWebView* view, WebKitNavigationAction*, gpointer self) {
+    auto& engine = *static_cast<WebKitEngine*>(self);
     // The page's new window is one of ours, not the user's browser. Its own
     // window group keeps it usable while a modal window holds the others.
     GtkWidget* popup = engine.makeView(view);
@@ -139,7 +143,7 @@ GtkWidget* WebEngine::onCreate(WebKitWebView* view, WebKitNavigationAction*, gpo
     return popup;
 }
 
-void WebEngine::onReadyToShow(WebKitWebView* view, gpointer) {
+void WebKitEngine::onReadyToShow(WebKitWebView* view, gpointer) {
     GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
     GdkRectangle geometry{};
     webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &geometry);
@@ -150,13 +154,13 @@ void WebEngine::onReadyToShow(WebKitWebView* view, gpointer) {
     gtk_widget_show_all(window);
 }
 
-void WebEngine::onClose(WebKitWebView* view, gpointer) {
+void WebKitEngine::onClose(WebKitWebView* view, gpointer) {
     // The page closed its window (window.close()).
     gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(view)));
 }
 
-void WebEngine::onPopupDestroyed(GtkWidget* window, gpointer self) {
-    auto& engine = *static_cast<WebEngine*>(self);
+void WebKitEngine::onPopupDestroyed(GtkWidget* window, gpointer self) {
+    auto& engine = *static_cast<WebKitEngine*>(self);
     std::erase_if(engine.popups_, [window](const GObjectPtr<GtkWidget>& p) { return p.get() == window; });
 }
 

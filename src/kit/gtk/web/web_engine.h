@@ -1,6 +1,6 @@
-// The program's one web engine: a web context with persistent data (cookies
+// The web engine on WebKitGTK: a web context with persistent data (cookies
 // in a Netscape text file), views that share one web process, and the
-// top-level windows pages open for themselves.
+// top-level windows pages open for themselves. Built into the web module only.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -9,24 +9,20 @@
 #include <vector>
 
 #include "kit/gtk/owners.h"
+#include "kit/gtk/web_part.h"
 
 namespace kit::gtk {
 
-class WebEngine {
+class WebKitEngine final : public WebEngine {
 public:
     // Cookies persist to `cookieFile` (none when it is empty).
-    explicit WebEngine(const std::string& cookieFile);
-    ~WebEngine();
-    WebEngine(const WebEngine&) = delete;
-    WebEngine& operator=(const WebEngine&) = delete;
+    WebKitEngine(const WebHost& host, const std::string& cookieFile);
+    ~WebKitEngine() override;
+    WebKitEngine(const WebKitEngine&) = delete;
+    WebKitEngine& operator=(const WebKitEngine&) = delete;
 
-    // A new view (a floating widget), related to the views alive so they
-    // share one web process.
-    GtkWidget* newView();
-    // Starts the web and network processes ahead of the first view, through
-    // a view that is never shown and loads only a blank page; the views made
-    // later are related to it. Asks no server for anything.
-    void warmUp();
+    GtkWidget* newView() override;
+    void warmUp() override;
 
 private:
     GtkWidget* makeView(WebKitWebView* related);
@@ -37,6 +33,10 @@ private:
     static void onClose(WebKitWebView* view, gpointer self);
     static void onPopupDestroyed(GtkWidget* window, gpointer self);
 
+    void trace(std::string_view phase, std::string_view detail = {}) const;
+    static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+
+    WebHost host_;
     GObjectPtr<WebKitWebContext> context_;
     GObjectPtr<GtkWidget> warm_;                   // the never-shown view, once warmed up
     GObjectPtr<GtkWidget> offscreen_;              // the window it is drawn in

@@ -1,4 +1,4 @@
-#include "kit/gtk/web_sandbox.h"
+#include "kit/gtk/web/web_sandbox.h"
 
 #include <glib.h>
 
