@@ -110,7 +110,9 @@ TEST_F(Startup, ASecondCopyIsRefusedAndTheFirstGoesOn) {
     desktop::key("Return");
     EXPECT_EQ(second->waitExit(), 0);
     EXPECT_TRUE(first->running());
-    EXPECT_TRUE(desktop::window(first->pid(), "MainWindow"));
+    // Looked for again for a moment: a window search that meets the refused
+    // copy's windows while they are being destroyed comes back empty.
+    EXPECT_TRUE(desktop::waitWindow(first->pid(), "MainWindow", 5s)) << "the first copy's window is gone";
 }
 
 TEST_F(Startup, CopiesInTwoFoldersRunTogether) {
