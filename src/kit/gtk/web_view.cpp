@@ -3,11 +3,11 @@
 // takes no input.
 #include "kit/address.h"
 #include "kit/gtk/control.h"
-#include "kit/startup_trace.h"
 #include "kit/gtk/gtk_kit_impl.h"
 #include "kit/gtk/rules.h"
 #include "kit/gtk/web_part.h"
 #include "kit/gtk/window.h"
+#include "kit/startup_trace.h"
 
 namespace kit::gtk {
 
@@ -65,7 +65,18 @@ public:
 private:
     static constexpr guint kLongestHoldMs = 1000;
 
-    static void onLoadingChanged(gpointer self) { static_cast<WebView*>(self)->revealWhenReady(); }
+    // Not from inside the engine's signal: showing the view sends the engine
+    // messages of its own.
+    static void onLoadingChanged(gpointer self) {
+        auto& view = *static_cast<WebView*>(self);
+        if (!view.loadingChanged_.active()) view.loadingChanged_.reset(g_idle_add(onLoadingSettled, self));
+    }
+    static gboolean onLoadingSettled(gpointer self) {
+        auto& view = *static_cast<WebView*>(self);
+        view.loadingChanged_.forget();
+        view.revealWhenReady();
+        return G_SOURCE_REMOVE;
+    }
     static gboolean onHoldOver(gpointer self) {
         auto& view = *static_cast<WebView*>(self);
         view.longest_.forget();
@@ -91,6 +102,7 @@ private:
     void release() {
         held_ = false;
         longest_.reset();
+        loadingChanged_.reset();
         if (widget()) g_signal_handlers_disconnect_by_func(widget(), reinterpret_cast<gpointer>(onLoadingChanged), this);
     }
 
@@ -98,7 +110,7 @@ private:
     std::string initialAddress_;
     bool navigated_ = false;
     bool held_ = false, windowSettled_ = false, holdOver_ = false;
-    SourceId longest_;
+    SourceId longest_, loadingChanged_;
 };
 
 }  // namespace
