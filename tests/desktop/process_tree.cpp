@@ -55,6 +55,23 @@ std::map<int, std::string> descendants(int pid) {
     return found;
 }
 
+std::string processReport(int pid) {
+    std::string report;
+    const auto line = [&report](int id) {
+        const auto entry = readStat(id);
+        if (!entry) return;
+        std::ifstream wchan("/proc/" + std::to_string(id) + "/wchan");
+        std::string waiting;
+        std::getline(wchan, waiting);
+        std::ostringstream out;
+        out << "  " << id << ' ' << entry->state << ' ' << entry->name << ' ' << waiting << '\n';
+        report += out.str();
+    };
+    line(pid);
+    for (const auto& [id, name] : descendants(pid)) line(id);
+    return report;
+}
+
 bool alive(int pid) {
     const auto entry = readStat(pid);
     return entry && entry->state != 'Z';

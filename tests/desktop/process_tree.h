@@ -22,6 +22,10 @@ std::vector<ProcessEntry> allProcesses();
 // a sandboxed web process hangs below a bubblewrap process.
 std::map<int, std::string> descendants(int pid);
 
+// `pid` and the processes below it, one line each: pid, state, name and
+// where in the kernel it waits, for a failure's report of what hung.
+std::string processReport(int pid);
+
 // Whether `pid` exists and has not ended: a zombie has.
 bool alive(int pid);
 

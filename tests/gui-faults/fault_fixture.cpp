@@ -131,8 +131,11 @@ namespace {
 std::string windowList(int pid) {
     std::string list;
     for (const Geometry& g : desktop::windows(pid)) {
-        list += " " + std::to_string(g.id) + " " + std::to_string(g.width) + "x" + std::to_string(g.height) + "+" +
-                std::to_string(g.x) + "+" + std::to_string(g.y);
+        // snprintf: GCC 12 at -O3 warns falsely on a chain of string additions here.
+        char line[96];
+        std::snprintf(line, sizeof line, " %ld %dx%d+%d+%d", g.id, g.width, g.height, g.x,
+                      g.y);
+        list += line;
     }
     return list;
 }

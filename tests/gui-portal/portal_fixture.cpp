@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <deque>
 
 #include <fstream>
 #include <thread>
 
+#include "process_tree.h"
 #include "settings_document.h"
 #include "windows/main_window.h"
 #include "windows/parcel_query_window.h"
@@ -100,6 +102,9 @@ void PortalTest::TearDown() {
                           (std::string(info->test_suite_name()) + "." + info->name() + ".png");
         desktop::Screenshot().save(file);
         std::cerr << "screenshot saved to " << file << "\n";
+        for (std::size_t i = 0; i < processes.size(); ++i) {
+            reportProcess(*processes[i], i < logs.size() ? logs[i] : std::filesystem::path());
+        }
     }
     // A sanitized program is ended through its exit path, which its leak
     // check follows; whatever a sanitizer found in any of them fails the test.
@@ -112,6 +117,23 @@ void PortalTest::TearDown() {
         EXPECT_TRUE(report.empty()) << report;
     }
     processes.clear();
+    logs.clear();
+}
+
+void PortalTest::reportProcess(desktop::Process& process, const std::filesystem::path& log) {
+    // What each of its processes waits on, and the end of what it printed:
+    // enough to tell a hung web engine from a page that was never asked for.
+    std::cerr << "program " << process.pid() << (process.running() ? " and what it started:\n" : " has ended\n")
+              << desktop::processReport(process.pid());
+    if (log.empty()) return;
+    std::ifstream in(log);
+    std::deque<std::string> tail;
+    for (std::string line; std::getline(in, line);) {
+        tail.push_back(std::move(line));
+        if (tail.size() > 80) tail.pop_front();
+    }
+    std::cerr << "the end of its output (" << log << "):\n";
+    for (const std::string& line : tail) std::cerr << "  | " << line << "\n";
 }
 
 void PortalTest::serveDocument(const std::string& parcelPage) {
@@ -137,7 +159,16 @@ desktop::Process* PortalTest::start(const std::string& folder, std::map<std::str
         {"LANQUE_SUPPORT_UIN", "12345"},
     });
     for (auto& [k, v] : env) all[k] = v;
-    processes.push_back(std::make_unique<desktop::Process>(std::vector<std::string>{program.string()}, all, options));
+    // Unless the test reads it itself, the output goes to a file shown when
+    // the test fails, with the start-up's phases and the web engine's events.
+    desktop::ProcessOptions logged = options;
+    if (logged.output.empty() && !logged.pipes) {
+        logged.output = temp / ("program-" + std::to_string(processes.size() + 1) + ".log");
+        all.try_emplace("LANQUE_TRACE_STARTUP", "1");
+        all.try_emplace("G_MESSAGES_DEBUG", "lanque-kit");
+    }
+    processes.push_back(std::make_unique<desktop::Process>(std::vector<std::string>{program.string()}, all, logged));
+    logs.push_back(logged.pipes ? std::filesystem::path() : logged.output);
     return processes.back().get();
 }
 

@@ -30,6 +30,7 @@ protected:
     PortalTest();
     ~PortalTest() override;
     void TearDown() override;
+    static void reportProcess(desktop::Process& process, const std::filesystem::path& log);
 
     // Serves the settings document (UTF-8 here, CP936 on the wire) in which
     // every key points at /pages/<name> of the test server.
@@ -47,6 +48,7 @@ protected:
     std::string page(const std::string& name) const { return server.url("/pages/" + name); }
 
     std::vector<std::unique_ptr<desktop::Process>> processes;
+    std::vector<std::filesystem::path> logs;  // start()'s processes' output files, if they have one
     lanque::test::TestServer server;
     std::filesystem::path temp;
     std::filesystem::path home;
