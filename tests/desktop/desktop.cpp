@@ -229,11 +229,31 @@ std::optional<Geometry> geometryOf(long id) {
     return g;
 }
 
+// The X tools walk the window tree and end at the first window that is
+// destroyed mid-walk, printing nothing they had found: a program that makes
+// and drops windows (a web view joining its window, a tray icon docking)
+// makes a search come back empty now and then. Such a walk is made again.
+std::string walkWindows(const std::string& command) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        std::string out = capture(command + " 2>&1");
+        if (out.find("X Error of failed request") == std::string::npos) return out;
+    }
+    return {};
+}
+
+// The window ids a search printed, one per line.
+std::vector<long> searchWindows(const std::string& searchCommand) {
+    std::vector<long> ids;
+    std::istringstream lines(walkWindows(searchCommand));
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) ids.push_back(std::stol(line));
+    }
+    return ids;
+}
+
 std::vector<Geometry> geometries(const std::string& searchCommand) {
     std::vector<Geometry> out;
-    std::istringstream ids(capture(searchCommand + " 2>/dev/null"));
-    long id;
-    while (ids >> id) {
+    for (long id : searchWindows(searchCommand)) {
         if (auto g = geometryOf(id)) out.push_back(*g);
     }
     return out;
@@ -335,12 +355,10 @@ void Screenshot::save(const std::filesystem::path& file) const {
 
 std::vector<Geometry> trayIcons() {
     std::vector<Geometry> icons;
-    std::istringstream trayers(capture("xdotool search --class '^trayer$' 2>/dev/null"));
-    long trayer;
     // Docked icons are the trayer's descendants; their lines end in absolute +X+Y.
     static const std::regex line(R"(^\s+(0x[0-9a-f]+) .*\s([0-9]+)x([0-9]+)\+-?[0-9]+\+-?[0-9]+\s+\+(-?[0-9]+)\+(-?[0-9]+)\s*$)");
-    while (trayers >> trayer) {
-        std::istringstream tree(capture("xwininfo -tree -id " + std::to_string(trayer) + " 2>/dev/null"));
+    for (long trayer : searchWindows("xdotool search --class '^trayer$'")) {
+        std::istringstream tree(walkWindows("xwininfo -tree -id " + std::to_string(trayer)));
         std::string text;
         while (std::getline(tree, text)) {
             std::smatch m;
@@ -373,10 +391,9 @@ std::vector<Geometry> trayIconsOf(int pid) {
 
 std::string trayReport() {
     std::string report;
-    std::istringstream trayers(capture("xdotool search --class '^trayer$' 2>/dev/null"));
     static const std::regex id(R"(^\s+(0x[0-9a-f]+) )");
-    for (long trayer; trayers >> trayer;) {
-        const std::string tree = capture("xwininfo -tree -id " + std::to_string(trayer) + " 2>&1");
+    for (long trayer : searchWindows("xdotool search --class '^trayer$'")) {
+        const std::string tree = walkWindows("xwininfo -tree -id " + std::to_string(trayer));
         report += tree;
         std::istringstream lines(tree);
         for (std::string line; std::getline(lines, line);) {
