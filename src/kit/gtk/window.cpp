@@ -287,16 +287,6 @@ void Window::applyRoundCorners(int cornerWidth, int cornerHeight) {
 }
 
 void Window::setTrayIcon(const Bytes& iconFile) {
-    // Docking an icon takes round trips to the tray host, which would hold
-    // up a window on its way to the screen: it waits for the first paint.
-    if (!settled_) {
-        pendingTrayIcon_ = iconFile;
-        return;
-    }
-    applyTrayIcon(iconFile);
-}
-
-void Window::applyTrayIcon(const Bytes& iconFile) {
     if (!tray_) {
         GtkKit* kit = &kit_;
         const WindowId id = id_;
@@ -313,10 +303,7 @@ void Window::applyTrayIcon(const Bytes& iconFile) {
     tray_->setImage(picture::iconImage(iconFile));
 }
 
-void Window::removeTrayIcon() {
-    pendingTrayIcon_.reset();
-    tray_.reset();
-}
+void Window::removeTrayIcon() { tray_.reset(); }
 
 Menu::Chosen Window::reportMenuChoice() const {
     GtkKit* kit = &kit_;
@@ -492,7 +479,6 @@ gboolean Window::onSettled(gpointer self) {
     auto& w = *static_cast<Window*>(self);
     w.settle_.forget();
     w.settled_ = true;
-    if (auto icon = std::exchange(w.pendingTrayIcon_, std::nullopt)) w.applyTrayIcon(*icon);
     for (auto& control : w.controls_) control->windowSettled();
     return G_SOURCE_REMOVE;
 }

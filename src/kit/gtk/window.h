@@ -111,7 +111,6 @@ private:
     static gboolean onFirstMap(GtkWidget* widget, GdkEvent*, gpointer self);
     static gboolean onFirstPaint(GtkWidget* widget, cairo_t*, gpointer self);
     static gboolean onSettled(gpointer self);
-    void applyTrayIcon(const Bytes& iconFile);
 
     GtkKit& kit_;
     const WindowId id_;
@@ -147,7 +146,6 @@ private:
     // stays off the screen (minimised), then what waited for it.
     SourceId settle_;
     bool settled_ = false;
-    std::optional<Bytes> pendingTrayIcon_;
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<Menu> popup_;
     std::unique_ptr<Menu> bar_;
