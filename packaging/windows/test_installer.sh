@@ -106,11 +106,12 @@ if ((start_program)); then
 fi
 
 wine "$folder/uninstall.exe" /S
-# The uninstaller goes on from a copy of itself in the temporary folder.
+# The uninstaller goes on from a copy of itself in the temporary folder, and
+# removes the folder before the Start-menu entry and the rest: each is awaited.
 check "program folder removed" await 240 absent "$folder"
-check "Start-menu entry removed" absent "$menu"
-check "uninstall entry removed" unregistered
-check "instance lock beside the folder removed" absent "${folder}lanque-portal.exe"
-check "desktop shortcut removed" absent "$desktop_link"
+check "Start-menu entry removed" await 60 absent "$menu"
+check "uninstall entry removed" await 60 unregistered
+check "instance lock beside the folder removed" await 60 absent "${folder}lanque-portal.exe"
+check "desktop shortcut removed" await 60 absent "$desktop_link"
 
 ((failures == 0))
