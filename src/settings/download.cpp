@@ -106,6 +106,4 @@ Bytes downloadBytes(const std::string& address) {
 
 void releaseDownloads() { backend::release(); }
 
-void prepareDownloads() { backend::prepare(); }
-
 }  // namespace settings
