@@ -29,7 +29,7 @@ inline constexpr Goal kOverheadRatio = {"overhead_ratio", Sense::AtMost, 0.3};
 inline constexpr Goal kSplashShown = {"splash_shown_s", Sense::AtMost, 0.061};
 // the splash's measured run off its nominal 101 x 10 ms (fraction)
 inline constexpr Goal kSplashRun = {"splash_run_error", Sense::AtMost, 0.02};
-// portal drawn to its four pages loaded in their views (s)
+// portal drawn to its four pages loaded and drawn in their views (s)
 inline constexpr Goal kPagesAfterPortal = {"pages_after_portal_s", Sense::AtMost, 0.3};
 // portal / one-view program drawing the same way
 inline constexpr Goal kMemoryRatio = {"memory_ratio", Sense::AtMost, 1.3};

@@ -177,7 +177,7 @@ struct Figures {
     double tickPeriod = 0;    // the splash timer's period, from its bar (0: not measured)
     double portalDrawn = 0;   // start to the portal viewable and painted
     double pagesFetched = 0;  // start to the server having served the four pages
-    double pagesLoaded = 0;   // start to the four views having loaded them (the portal's trace; 0: not seen)
+    double pagesDrawn = 0;    // start to the four views having drawn their pages (the portal's trace; 0: not seen)
     double parcelOpen = 0;    // click on 快件查询 to the parcel window viewable
     double parcelClose = 0;   // click on its X to the window gone
     probe::TreeTotals portal;  // with the four pages in
@@ -222,22 +222,36 @@ private:
 };
 
 // From the portal's trace: seconds from `start` to the last of its four pages
-// loaded in its view; 0 when one is missing. The trace's clock is this one.
-double pagesLoaded(const std::string& trace, Clock::time_point start) {
+// loaded and drawn in its view (a view held back from the window's first paint
+// is drawn when it joins the window, which the trace says); 0 when one is
+// missing. The trace's clock is this one.
+double pagesDrawn(const std::string& trace, Clock::time_point start) {
     const long long startUs =
         std::chrono::duration_cast<std::chrono::microseconds>(start.time_since_epoch()).count();
+    auto timeOf = [](const std::string& line) {
+        long long at = 0;
+        return std::sscanf(line.c_str(), "lanque-trace %lld", &at) == 1 ? at : 0;
+    };
     long long last = 0;
     for (const char* page : kPortalPages) {
         long long seen = 0;
         std::istringstream lines(trace);
         for (std::string line; std::getline(lines, line) && seen == 0;) {
-            long long at = 0;
-            if (line.find(" page loaded ") == std::string::npos || !line.ends_with(page)) continue;
-            if (std::sscanf(line.c_str(), "lanque-trace %lld", &at) == 1) seen = at;
+            if (line.find(" page loaded ") != std::string::npos && line.ends_with(page)) seen = timeOf(line);
         }
         if (seen == 0) return 0;
         last = std::max(last, seen);
     }
+    int held = 0, joined = 0;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(" MainWindow view held ") != std::string::npos) ++held;
+        if (line.find(" MainWindow view drawn ") != std::string::npos) {
+            ++joined;
+            last = std::max(last, timeOf(line));
+        }
+    }
+    if (joined < held) return 0;
     return (last - startUs) / 1e6;
 }
 
@@ -304,7 +318,7 @@ std::optional<Figures> runPair(probe::Display& display, const DemoSite& site, co
     f.pagesFetched = secondsSince(start);
     std::this_thread::sleep_for(kSettle);
     f.portal = probe::measureTree(pid);
-    f.pagesLoaded = pagesLoaded(readFile(folder / "portal.out"), start);
+    f.pagesDrawn = pagesDrawn(readFile(folder / "portal.out"), start);
 
     // 快件查询, then the parcel window's X.
     const auto origin = display.origin(main);
@@ -417,8 +431,8 @@ int main(int argc, char** argv) {
         if (i == 0 || !f) continue;  // the warm-up fills the disk cache and loads fonts
         runs.push_back(*f);
         std::printf("  run %d: portal drawn %.3f s (splash shown %.3f s, tick %.1f ms), four pages %.3f s "
-                    "(loaded %.3f s), parcel window open %.3f s, closed %.3f s\n",
-                    i, f->portalDrawn, f->splashShown, f->tickPeriod * 1e3, f->pagesFetched, f->pagesLoaded,
+                    "(drawn %.3f s), parcel window open %.3f s, closed %.3f s\n",
+                    i, f->portalDrawn, f->splashShown, f->tickPeriod * 1e3, f->pagesFetched, f->pagesDrawn,
                     f->parcelOpen, f->parcelClose);
         auto memoryLine = [](const char* name, const probe::TreeTotals& m) {
             std::printf("         %-40s %6.1f MiB PSS %6.1f MiB RSS %6.1f MiB distinct, %d processes\n", name, m.pssMiB,
@@ -451,11 +465,11 @@ int main(int argc, char** argv) {
     // The splash's run off its nominal 101 ticks of 10 ms, as a fraction.
     const double nominalRun = kTicksToPortal * 0.010;
     const double splashRunError = splashRun > 0 ? std::abs(splashRun / nominalRun - 1) : 1;
-    std::vector<Figures> loaded;
-    std::copy_if(runs.begin(), runs.end(), std::back_inserter(loaded), [](const Figures& f) { return f.pagesLoaded > 0; });
+    std::vector<Figures> drawnPages;
+    std::copy_if(runs.begin(), runs.end(), std::back_inserter(drawnPages), [](const Figures& f) { return f.pagesDrawn > 0; });
     // Pages in before the portal was drawn count as no wait at all.
     const double pagesAfterPortal =
-        medianOf(loaded, [](const Figures& f) { return std::max(0.0, f.pagesLoaded - f.portalDrawn); });
+        medianOf(drawnPages, [](const Figures& f) { return std::max(0.0, f.pagesDrawn - f.portalDrawn); });
     // The overhead against the one-view program drawing as the portal draws.
     const double overheadRatio =
         med([](const Figures& f) { return (f.portalDrawn - kSplashSeconds) / f.peers[0].drawn; });
@@ -468,7 +482,7 @@ int main(int argc, char** argv) {
         {"splash_run_s", splashRun},
         {"splash_run_error", splashRunError},
         {"overhead_ratio", overheadRatio},
-        {"pages_after_portal_s", loaded.empty() ? -1 : pagesAfterPortal},
+        {"pages_after_portal_s", drawnPages.empty() ? -1 : pagesAfterPortal},
         {"beyond_splash_run_s", beyondSplashRun},
         {"parcel_open_s", parcel},
         {"parcel_close_s", parcelClose},
@@ -483,8 +497,8 @@ int main(int argc, char** argv) {
         std::printf("  start to portal - splash's run     %7.3f s   (about %.3f s of it from the last tick to the portal)\n",
                     beyondSplashRun, beyondSplashRun - splashShown);
     }
-    if (!loaded.empty()) {
-        std::printf("  portal drawn to its four pages loaded %4.3f s   (goal <= %.2f: %s)\n", pagesAfterPortal,
+    if (!drawnPages.empty()) {
+        std::printf("  portal drawn to its four pages drawn %5.3f s   (goal <= %.2f: %s)\n", pagesAfterPortal,
                     bench::kPagesAfterPortal.value,
                     bench::met(bench::kPagesAfterPortal, pagesAfterPortal) ? "met" : "NOT MET");
     }

@@ -116,9 +116,10 @@ public:
 
     // Readies in the background what windows opened later need (the web
     // engine and its processes, the fonts), once the windows open now have
-    // been drawn. Loads no page and asks no server for anything. A kit with
-    // nothing worth readying does nothing.
-    virtual void warmUp() {}
+    // been drawn, and then runs `programPart`, the program's own readying.
+    // Loads no page and asks no server for anything. A kit with nothing worth
+    // readying does nothing, not even the program's part.
+    virtual void warmUp(std::function<void()> programPart) { (void)programPart; }
     // Serves events until no window is left open or stop() is called.
     virtual void run() = 0;
     // No more events from here on; platform services are released.

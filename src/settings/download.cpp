@@ -106,4 +106,6 @@ Bytes downloadBytes(const std::string& address) {
 
 void releaseDownloads() { backend::release(); }
 
+void prepareDownloads() { backend::prepare(); }
+
 }  // namespace settings

@@ -27,6 +27,9 @@ std::string downloadProblem(const DownloadResult& result);
 Bytes downloadBytes(const std::string& address);
 // Closes the shared handle; the next download opens a new one.
 void releaseDownloads();
+// Readies downloads ahead of the first (their library, the proxy lookup), so
+// that it waits only on the server. Asks no server for anything.
+void prepareDownloads();
 
 // The Netscape-format cookie file the web views persist to and downloads send.
 std::string cookieFilePath();

@@ -50,6 +50,8 @@ struct Transfer {
 Transfer transfer(const std::string& target, const Limits& limits);
 // Closes the shared handle, if any.
 void release();
+// Loads what the first transfer would otherwise load; asks no server anything.
+void prepare();
 // A line for whoever debugs the program; not shown to the user.
 void debugLog(const std::string& line);
 // The same file also defines settings::cookieFilePath where a web engine

@@ -2,7 +2,6 @@
 // cookie file.
 #define G_LOG_DOMAIN "lanque-settings"
 
-#include <curl/curl.h>
 #include <gio/gio.h>
 #include <sys/mman.h>
 
@@ -15,6 +14,7 @@
 #include <string_view>
 
 #include "settings/download_backend.h"
+#include "settings/libcurl.h"
 
 namespace settings {
 namespace backend {
@@ -23,13 +23,14 @@ namespace {
 constexpr const char* kWebProtocols = "http,https";
 constexpr long kReceiveBufferBytes = 256 * 1024;
 
+// Only made once libcurl has loaded.
 struct EasyCloser {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    void operator()(CURL* handle) const { libcurl()->easy_cleanup(handle); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyCloser>;
 
 struct ListFreer {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { libcurl()->slist_free_all(list); }
 };
 using HeaderList = std::unique_ptr<curl_slist, ListFreer>;
 
@@ -52,15 +53,15 @@ EasyHandle& sharedHandle() {
 }
 
 CURL* openHandle() {
-    static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    if (!curlReady) return nullptr;
+    const Libcurl* curl = libcurl();
+    if (curl == nullptr) return nullptr;
     EasyHandle& handle = sharedHandle();
     if (!handle) {
-        handle.reset(curl_easy_init());
+        handle.reset(curl->easy_init());
         // Cookie engine on, no file of its own. Set once: libcurl keeps a list
         // of these that curl_easy_reset forgets without freeing, which is why
         // every download sets all its options over instead of resetting.
-        if (handle) curl_easy_setopt(handle.get(), CURLOPT_COOKIEFILE, "");
+        if (handle) curl->easy_setopt(handle.get(), CURLOPT_COOKIEFILE, "");
     }
     return handle.get();
 }
@@ -69,21 +70,22 @@ CURL* openHandle() {
 // desktop settings and the usual *_proxy variables). Empty means direct; an
 // unanswered lookup leaves libcurl's own defaults in place.
 void applyProxy(CURL* handle, const std::string& address) {
+    const Libcurl& curl = *libcurl();  // loaded: there is a handle
     GError* rawError = nullptr;
     std::unique_ptr<gchar*, StrvFreer> answers(
         g_proxy_resolver_lookup(g_proxy_resolver_get_default(), address.c_str(), nullptr, &rawError));
     std::unique_ptr<GError, ErrorFreer> error(rawError);
     if (!answers) {
-        curl_easy_setopt(handle, CURLOPT_PROXY, nullptr);
+        curl.easy_setopt(handle, CURLOPT_PROXY, nullptr);
         return;
     }
     for (gchar** answer = answers.get(); *answer != nullptr; ++answer) {
         if (std::string_view(*answer) != "direct://") {
-            curl_easy_setopt(handle, CURLOPT_PROXY, *answer);
+            curl.easy_setopt(handle, CURLOPT_PROXY, *answer);
             return;
         }
     }
-    curl_easy_setopt(handle, CURLOPT_PROXY, "");
+    curl.easy_setopt(handle, CURLOPT_PROXY, "");
 }
 
 std::string readWholeFile(const std::string& path) {
@@ -108,6 +110,7 @@ std::string_view cookieFields(std::string_view line) {
 // The web views' cookie file has an eighth (SameSite) column that libcurl
 // rejects, so hand it the first seven fields of each line ourselves.
 void loadCookies(CURL* handle) {
+    const Libcurl& curl = *libcurl();  // loaded: there is a handle
     const std::string text = readWholeFile(cookieFilePath());
     std::string_view rest = text;
     while (!rest.empty()) {
@@ -117,7 +120,7 @@ void loadCookies(CURL* handle) {
         if (line.ends_with('\r')) line.remove_suffix(1);
         if (line.starts_with('#') && !line.starts_with("#HttpOnly_")) continue;
         const std::string cookie(cookieFields(line));
-        if (!cookie.empty()) curl_easy_setopt(handle, CURLOPT_COOKIELIST, cookie.c_str());
+        if (!cookie.empty()) curl.easy_setopt(handle, CURLOPT_COOKIELIST, cookie.c_str());
     }
 }
 
@@ -143,11 +146,12 @@ struct BodySink {
 };
 
 std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* user) {
+    const Libcurl& curl = *libcurl();  // loaded: there is a handle
     auto& sink = *static_cast<BodySink*>(user);
     if (!sink.sized) {
         sink.sized = true;
         curl_off_t announced = -1;
-        if (curl_easy_getinfo(sink.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
+        if (curl.easy_getinfo(sink.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
             announced > 0) {
             reserveBody(sink.bytes, std::min(static_cast<std::size_t>(announced), sink.cap));
         }
@@ -184,6 +188,7 @@ constexpr CodeFailure kCodeFailures[] = {
 };
 
 Failure failureOf(CURLcode code, CURL* handle, const BodySink& sink, long status) {
+    const Libcurl& curl = *libcurl();  // loaded: there is a handle
     if (code == CURLE_OK) return Failure::none;
     if (code == CURLE_WRITE_ERROR && sink.capped) return Failure::bodyCap;
     Failure failure = Failure::other;
@@ -192,12 +197,12 @@ Failure failureOf(CURLcode code, CURL* handle, const BodySink& sink, long status
     }
     if (failure == Failure::cannotConnect) {
         long osError = 0;
-        curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &osError);
+        curl.easy_getinfo(handle, CURLINFO_OS_ERRNO, &osError);
         if (osError == ECONNREFUSED) return Failure::refused;
     }
     if (failure == Failure::stalled) {
         curl_off_t connected = 0;
-        curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connected);
+        curl.easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connected);
         if (connected == 0) return Failure::connectTimedOut;
     }
     // With a 3xx answer in hand, the other scheme was the redirect's target.
@@ -212,53 +217,60 @@ Transfer transfer(const std::string& target, const Limits& limits) {
     if (handle == nullptr) {
         return Transfer{.body = {}, .status = 0, .failure = Failure::other, .detail = "cannot start libcurl"};
     }
+    const Libcurl& curl = *libcurl();
 
     BodySink sink{.handle = handle, .cap = limits.bodyCap, .bytes = {}};
     const std::string acceptHeader = std::string("Accept: ") + kAccept;
-    HeaderList headers(curl_slist_append(nullptr, acceptHeader.c_str()));
+    HeaderList headers(curl.slist_append(nullptr, acceptHeader.c_str()));
     char errorText[CURL_ERROR_SIZE] = "";
 
-    curl_easy_setopt(handle, CURLOPT_URL, target.c_str());
-    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, kWebProtocols);
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, kWebProtocols);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(handle, CURLOPT_URL, target.c_str());
+    curl.easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    curl.easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
+    curl.easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    curl.easy_setopt(handle, CURLOPT_PROTOCOLS_STR, kWebProtocols);
+    curl.easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl.easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, kWebProtocols);
+    curl.easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
+    curl.easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl.easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
+    curl.easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     // One request per connection, as HTTP/1.0 has it. Servers that answer a
     // 1.0 request with keep-alive anyway may close a reused connection just
     // as the next request goes out, which fails that request.
-    curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, receiveBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+    curl.easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
+    curl.easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+    curl.easy_setopt(handle, CURLOPT_WRITEFUNCTION, receiveBody);
+    curl.easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
+    curl.easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
     applyProxy(handle, target);
     loadCookies(handle);
 
     // Whatever arrived is the answer, whether or not the transfer ended well.
-    const CURLcode code = curl_easy_perform(handle);
+    const CURLcode code = curl.easy_perform(handle);
     long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    curl.easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     const Failure failure = failureOf(code, handle, sink, status);
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, nullptr);
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
+    curl.easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
+    curl.easy_setopt(handle, CURLOPT_WRITEDATA, nullptr);
+    curl.easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
     return Transfer{
         .body = std::move(sink.bytes),
         .status = status,
         .failure = failure,
-        .detail = failure == Failure::other ? std::string(*errorText != '\0' ? errorText : curl_easy_strerror(code))
+        .detail = failure == Failure::other ? std::string(*errorText != '\0' ? errorText : curl.easy_strerror(code))
                                             : std::string(),
     };
 }
 
 void release() { sharedHandle().reset(); }
+
+void prepare() {
+    // The library, its TLS set-up and the proxy lookup's modules; no
+    // connection is made.
+    if (openHandle() != nullptr) g_proxy_resolver_get_default();
+}
 
 void debugLog(const std::string& line) { g_debug("%s", line.c_str()); }
 

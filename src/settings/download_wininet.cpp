@@ -261,6 +261,8 @@ Transfer transfer(const std::string& target, const Limits& limits) {
 
 void release() { sharedHandle().reset(); }
 
+void prepare() {}
+
 void debugLog(const std::string& line) { kit::debugLog(G_LOG_DOMAIN, line); }
 
 }  // namespace settings::backend

@@ -1,6 +1,7 @@
 #include "shell/start.h"
 
 #include "program/fatal.h"
+#include "settings/download.h"
 #include "windows/splash_window.h"
 
 namespace shell {
@@ -8,8 +9,9 @@ namespace shell {
 void startProgram(program::App& app) {
     app.splash = app.kit.openWindow(windows::splashWindowLayout(), windows::splashWindowBindings(app), false);
     if (app.splash == 0) program::fatalError(&app.kit, std::nullopt, "载入启动窗口失败");
-    // While the strip fills, so the portal's views find their engine ready.
-    app.kit.warmUp();
+    // While the strip fills, so the portal's views find their engine ready
+    // and its first download waits only on the server.
+    app.kit.warmUp(settings::prepareDownloads);
     app.kit.run();
     program::endProgram(app, 0);
 }

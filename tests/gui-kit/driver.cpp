@@ -204,6 +204,18 @@ private:
             {"html", true, "WINDOW CONTROL HTML", "",
              [](Driver& d, A a) { kit::gtk::loadHtml(d.kit_, {a.w, a.control}, a.rest); }},
             {"refresh", true, "WINDOW CONTROL", "", [](Driver& d, A a) { d.kit_.refresh({a.w, a.control}); }},
+            {"initial", true, "WINDOW CONTROL ADDRESS", "ok initial (the web view's initial address, for the next open)",
+             [](Driver& d, A a) {
+                 for (ControlRecord& c : d.layouts_[a.name].controls) {
+                     if (c.name == a.control) c.initialAddress = a.rest;
+                 }
+                 say("ok initial");
+             }},
+            {"mapped", true, "WINDOW CONTROL", "mapped WINDOW CONTROL 0|1 (whether the control is on screen)",
+             [](Driver&, A a) {
+                 GtkWidget* widget = widgetByName(GTK_WIDGET(toplevelByRole(a.name)), a.control);
+                 say("mapped " + a.name + " " + a.control + " " + (widget && gtk_widget_get_mapped(widget) ? "1" : "0"));
+             }},
             {"uri", true, "WINDOW CONTROL", "uri WINDOW CONTROL ADDRESS (what the view shows)",
              [](Driver&, A a) {
                  GtkWidget* view = widgetByName(GTK_WIDGET(toplevelByRole(a.name)), a.control);

@@ -5,11 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <sstream>
 
 #include "gui_fixture.h"
 #include "probe.h"
+#include "test_server.h"
 
 namespace guitest {
 namespace {
@@ -76,6 +78,57 @@ TEST_F(Web, ADisabledViewShowsItsPageButTakesNoClicks) {
         << "the enabled view took no click";
     driver().sync();
     EXPECT_FALSE(driver().request("uri views off", "uri").ends_with("#clicked")) << "the disabled view took a click";
+}
+
+// A page the test server answers only once the test lets it (or the gate
+// goes, so a failing test does not leave the server waiting).
+class HeldPage {
+public:
+    HeldPage(lanque::test::TestServer& server, const std::string& path, std::string colour) {
+        server.serve(path, [opened = opened_.get_future().share(), colour](const lanque::test::RecordedRequest&) {
+            opened.wait();
+            return lanque::test::Reply{.body = "<body style='margin:0;background:" + colour + "'></body>",
+                                       .contentType = "text/html"};
+        });
+    }
+    ~HeldPage() { open(); }
+    void open() {
+        if (!isOpen_) opened_.set_value();
+        isOpen_ = true;
+    }
+
+private:
+    std::promise<void> opened_;
+    bool isOpen_ = false;
+};
+
+TEST_F(Web, AWindowShowsBeforeItsPageAndTheViewJoinsOnceThePageIsIn) {
+    lanque::test::TestServer server;
+    HeldPage page(server, "/held", "#00ff00");
+    driver().request("initial views web " + server.url("/held"), "ok initial");
+    const auto w = driver().openShown("views");
+    ASSERT_TRUE(w) << "the window waited for its page";
+    const desktop::Rgb blank{255, 255, 255}, green{0, 255, 0}, grey{128, 128, 128};
+    // Painted, with a blank place for the view, while the server holds the page.
+    EXPECT_TRUE(eventually([&] { return server.requestsFor("/held").size() == 1; })) << "the page was not asked for";
+    EXPECT_TRUE(eventually([&] {
+        const desktop::Screenshot s;
+        return s.pixel(w->x + 100, w->y + 100) == blank && s.pixel(w->x + 200, w->y + 100) == grey;
+    })) << "the window is not drawn without its page";
+    EXPECT_EQ(driver().request("mapped views web", "mapped"), "mapped views web 0");
+
+    page.open();
+    EXPECT_TRUE(eventually([&] { return desktop::Screenshot().pixel(w->x + 100, w->y + 100) == green; }))
+        << "the view did not join the window with its page";
+}
+
+TEST_F(Web, AViewWhosePageNeverComesJoinsItsWindowAfterAWhile) {
+    lanque::test::TestServer server;
+    HeldPage page(server, "/never", "#00ff00");
+    driver().request("initial views web " + server.url("/never"), "ok initial");
+    ASSERT_TRUE(driver().openShown("views"));
+    EXPECT_TRUE(eventually([&] { return driver().request("mapped views web", "mapped") == "mapped views web 1"; }))
+        << "the view stays off the screen while its page loads";
 }
 
 // The web processes started by `ancestor`: its children, or further down

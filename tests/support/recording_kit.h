@@ -79,7 +79,7 @@ public:
     void removeTrayIcon(kit::WindowId window) override;
     void popupTrayMenu(kit::WindowId window, std::string_view menuItem) override;
     bool trayAvailable() override { return trayHost; }
-    void warmUp() override { record("warmUp()"); }
+    void warmUp(std::function<void()>) override { record("warmUp()"); }
     void run() override;
     void stop() override;
 

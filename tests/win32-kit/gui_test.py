@@ -252,13 +252,22 @@ class Controls(GuiTest):
 
 
 class Input(GuiTest):
+    def resting_moved(self, window, start):
+        """Where the window came to rest, once it has left `start`; None until then."""
+        first = self.driver.info(window)
+        if (first["x"], first["y"]) == (start["x"], start["y"]):
+            return None
+        # The window manager may still be carrying out the move.
+        time.sleep(0.2)
+        second = self.driver.info(window)
+        return second if (second["x"], second["y"]) == (first["x"], first["y"]) else None
+
     def test_dragging_by_a_label_moves_the_window_and_by_a_button_does_not(self):
         w = self.driver.open_shown("drag")
         self.assertTrue(w)
         start = self.driver.line_count()
         drag(w["x"] + 50, w["y"] + 20, w["x"] + 150, w["y"] + 80)
-        moved = eventually(lambda: (lambda i: i if (i["x"], i["y"]) != (w["x"], w["y"]) else None)(
-            self.driver.info("drag")), 5)
+        moved = eventually(lambda: self.resting_moved("drag", w), 5)
         self.assertTrue(moved, "the window did not move")
         self.assertLessEqual(abs(moved["x"] - w["x"] - 100), 6)
         self.assertLessEqual(abs(moved["y"] - w["y"] - 60), 6)

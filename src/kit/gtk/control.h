@@ -30,6 +30,8 @@ public:
     GtkWidget* widget() const { return widget_.get(); }
     int left() const { return left_; }
     int top() const { return top_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
     bool initiallyVisible() const { return visible_; }
 
     virtual void setPicture(const Bytes&) {}
@@ -44,6 +46,12 @@ public:
     virtual bool loading() const { return false; }
     // The window's created event has run.
     virtual void windowCreated() {}
+    // The window is about to show for the first time; then it has painted
+    // (or, one that stays off the screen, has waited long enough for that).
+    virtual void beforeFirstShow() {}
+    virtual void windowSettled() {}
+    // Kept off the screen for now; the window shows a blank area in its place.
+    virtual bool heldBack() const { return false; }
     // The window is going away: end timers and animations now.
     virtual void shutDown() {}
 

@@ -2,7 +2,6 @@
 
 #include <gtk/gtk.h>
 
-#include <functional>
 
 #include "kit/gtk/control.h"
 #include "kit/gtk/desktop.h"
@@ -88,9 +87,10 @@ WebEngine& GtkKit::web() {
     return *web_;
 }
 
-void GtkKit::warmUp() {
+void GtkKit::warmUp(std::function<void()> programPart) {
     if (stopped_ || web_) return;
     warmUpWanted_ = true;
+    programWarmUp_ = std::move(programPart);
 }
 
 void GtkKit::windowDrawn() {
@@ -110,6 +110,9 @@ gboolean GtkKit::onWarmUpStep(gpointer self) {
         [](GtkKit& kit) { kit.web(); },
         [](GtkKit& kit) { kit.web().warmUp(); },
         [](GtkKit& kit) { warmUpFonts(kit.theme()); },
+        [](GtkKit& kit) {
+            if (auto part = std::exchange(kit.programWarmUp_, nullptr)) part();
+        },
     };
     auto& kit = *static_cast<GtkKit*>(self);
     kSteps[kit.warmUpStep_++](kit);
@@ -149,8 +152,6 @@ WindowId GtkKit::openWindow(const WindowLayout& layout, Bindings bindings, bool 
     // The created handler may have destroyed it already.
     if (!find(id) || stopped_) return id;
     window->created();
-    awaitPages(*window);
-    if (!find(id) || stopped_) return id;
     window->showFirst();
     tracePhase(layout.window.name, "show asked");
     if (modal) {
@@ -160,32 +161,6 @@ WindowId GtkKit::openWindow(const WindowLayout& layout, Bindings bindings, bool 
         window->setModalLoop(nullptr);
     }
     return id;
-}
-
-void GtkKit::awaitPages(const Window& window) {
-    // A web view shown before its running web process has drawn the page it
-    // was sent to holds up the window's first paint for that process, up to
-    // half a second each; a moment's wait for the pages avoids that.
-    constexpr guint kLongestMs = 300, kLookEveryMs = 10;
-    const auto loading = [&window] { return window.anyControl([](const Control& c) { return c.loading(); }); };
-    if (!web_ || !loading()) return;
-    struct Wait {
-        GMainLoop* loop;
-        std::function<bool()> loading;
-        gint64 endUs;
-    };
-    MainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
-    Wait wait{loop.get(), loading, g_get_monotonic_time() + kLongestMs * 1000};
-    SourceId look;
-    look.reset(g_timeout_add(kLookEveryMs,
-                             [](gpointer data) -> gboolean {
-                                 auto& w = *static_cast<Wait*>(data);
-                                 if (!w.loading() || g_get_monotonic_time() >= w.endUs) g_main_loop_quit(w.loop);
-                                 return G_SOURCE_CONTINUE;
-                             },
-                             &wait));
-    runLoop(loop.get());
-    tracePhase(window.name(), "pages awaited");
 }
 
 void GtkKit::runLoop(GMainLoop* loop) {

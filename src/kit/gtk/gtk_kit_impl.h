@@ -34,7 +34,7 @@ public:
 
     bool trayAvailable() override;
 
-    void warmUp() override;
+    void warmUp(std::function<void()> programPart) override;
     void run() override;
     void stop() override;
 
@@ -51,8 +51,6 @@ public:
 
 private:
     static gboolean onWarmUpStep(gpointer self);
-    // Before a window's first show: its web views' pages, for a moment.
-    void awaitPages(const Window& window);
     // Runs a nested main loop until it is quit; stop() quits every one.
     void runLoop(GMainLoop* loop);
     // The window a modal window opened now is kept above.
@@ -68,6 +66,7 @@ private:
     bool warmUpWanted_ = false;  // by warmUp, at the next paint
     std::size_t warmUpStep_ = 0;
     SourceId warmUp_;
+    std::function<void()> programWarmUp_;
 };
 
 }  // namespace kit::gtk

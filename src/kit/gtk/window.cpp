@@ -12,6 +12,14 @@
 
 namespace kit::gtk {
 
+namespace {
+
+// A window still unpainted this long after its first show (minimised, or
+// hidden again at once) stops waiting for its paint.
+constexpr guint kLongestUnpaintedMs = 300;
+
+}  // namespace
+
 Window::Window(GtkKit& kit, WindowId id, const WindowLayout& layout, Bindings bindings, bool modal)
     : kit_(kit),
       id_(id),
@@ -77,10 +85,8 @@ void Window::build(const WindowLayout& layout) {
     g_signal_connect(client_, "motion-notify-event", G_CALLBACK(onBackgroundMotion), this);
     g_signal_connect(client_, "button-release-event", G_CALLBACK(onBackgroundRelease), this);
     g_signal_connect_after(client_, "map", G_CALLBACK(onLayoutMap), this);
-    if (tracingStartup()) {
-        g_signal_connect(toplevel_.get(), "map-event", G_CALLBACK(onFirstMap), this);
-        g_signal_connect_after(toplevel_.get(), "draw", G_CALLBACK(onFirstPaint), this);
-    }
+    if (tracingStartup()) g_signal_connect(toplevel_.get(), "map-event", G_CALLBACK(onFirstMap), this);
+    g_signal_connect_after(toplevel_.get(), "draw", G_CALLBACK(onFirstPaint), this);
 
     for (const ControlRecord& record : layout.controls) {
         if (auto control = makeControl(*this, record)) controls_.push_back(std::move(control));
@@ -102,6 +108,7 @@ void Window::tearDown() {
     if (tornDown_) return;
     tornDown_ = true;
     destroyIdle_.reset();
+    settle_.reset();
     popup_.reset();
     bar_.reset();
     tray_.reset();
@@ -142,6 +149,8 @@ void Window::showFirst() {
     // A window that starts minimised comes back from the taskbar centred.
     if (startPosition_ == StartPosition::Minimised) centre();
     applyState(stateAtStart(startPosition_));
+    for (auto& control : controls_) control->beforeFirstShow();
+    settle_.reset(g_timeout_add(kLongestUnpaintedMs, onSettled, this));
     gtk_window_present(window);
 }
 
@@ -381,6 +390,12 @@ gboolean Window::onDrawClient(GtkWidget* widget, cairo_t* cr, gpointer self) {
     if (gtk_cairo_should_draw_window(cr, gtk_layout_get_bin_window(GTK_LAYOUT(widget)))) {
         setSource(cr, rgbOf(w.background_, w.kit_.theme().face));
         cairo_paint(cr);
+        // A held-back web view's place is blank, as an empty view would be.
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        for (const auto& c : w.controls_) {
+            if (c->heldBack()) cairo_rectangle(cr, c->left(), c->top(), c->width(), c->height());
+        }
+        cairo_fill(cr);
     }
     return FALSE;
 }
@@ -431,11 +446,13 @@ gboolean Window::onBackgroundRelease(GtkWidget*, GdkEventButton* event, gpointer
     return TRUE;
 }
 
-void Window::onLayoutMap(GtkWidget*, gpointer self) {
-    auto& w = *static_cast<Window*>(self);
-    // Each control has a window of its own; restack them from the last row
-    // up so the stacking follows the layout whatever order GTK mapped them in.
-    for (auto it = w.controls_.rbegin(); it != w.controls_.rend(); ++it) {
+void Window::onLayoutMap(GtkWidget*, gpointer self) { static_cast<Window*>(self)->restackControls(); }
+
+void Window::restackControls() {
+    // Each control has a window of its own, and one mapped later goes on top;
+    // restack them from the last row up so the stacking follows the layout
+    // whatever order GTK mapped them in.
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
         GtkWidget* widget = (*it)->widget();
         if (widget && gtk_widget_get_has_window(widget) && gtk_widget_get_realized(widget)) {
             gdk_window_raise(gtk_widget_get_window(widget));
@@ -450,9 +467,20 @@ gboolean Window::onFirstMap(GtkWidget* widget, GdkEvent*, gpointer self) {
 }
 
 gboolean Window::onFirstPaint(GtkWidget* widget, cairo_t*, gpointer self) {
-    tracePhase(static_cast<Window*>(self)->name_, "first paint");
+    auto& w = *static_cast<Window*>(self);
+    tracePhase(w.name_, "first paint");
     g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(onFirstPaint), self);
+    // Not from inside the paint: what comes next may change it.
+    if (!w.settled_) w.settle_.reset(g_idle_add(onSettled, self));
     return FALSE;
+}
+
+gboolean Window::onSettled(gpointer self) {
+    auto& w = *static_cast<Window*>(self);
+    w.settle_.forget();
+    w.settled_ = true;
+    for (auto& control : w.controls_) control->windowSettled();
+    return G_SOURCE_REMOVE;
 }
 
 }  // namespace kit::gtk

@@ -58,6 +58,8 @@ public:
 
     void present();
     void scheduleDestroy();
+    // Stacks the controls' windows as the layout has them (the first row on top).
+    void restackControls();
     void setModalLoop(GMainLoop* loop) { modalLoop_ = loop; }
 
     void setVisible(bool visible);
@@ -108,6 +110,7 @@ private:
     static void onLayoutMap(GtkWidget*, gpointer self);
     static gboolean onFirstMap(GtkWidget* widget, GdkEvent*, gpointer self);
     static gboolean onFirstPaint(GtkWidget* widget, cairo_t*, gpointer self);
+    static gboolean onSettled(gpointer self);
 
     GtkKit& kit_;
     const WindowId id_;
@@ -139,6 +142,10 @@ private:
     std::optional<PendingDrag> drag_;
     GMainLoop* modalLoop_ = nullptr;
     SourceId destroyIdle_;
+    // After the first show: its first paint, or a while for a window that
+    // stays off the screen (minimised), then what waited for it.
+    SourceId settle_;
+    bool settled_ = false;
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<Menu> popup_;
     std::unique_ptr<Menu> bar_;
