@@ -27,8 +27,9 @@
 // Commands other than those with their own answer reply "ok COMMAND". Texts
 // arrive in UTF-8 and go to the kit in CP936, as the program's own do.
 //
-//   win32-kit-driver --record FILE ADDRESS
-// appends ADDRESS to FILE and ends: the tests' stand-in for a web browser.
+//   win32-kit-driver --record FOLDER ADDRESS
+// writes ADDRESS to a new NAME.txt in FOLDER and ends: the tests' stand-in
+// for a web browser.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -371,10 +372,23 @@ LRESULT CALLBACK inboxProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return 0;
 }
 
-int record(const std::string& file, const std::string& address) {
-    std::ofstream out(std::filesystem::path(kit::widen(file)), std::ios::app | std::ios::binary);
-    out << address << '\n';
-    return out ? 0 : 1;
+// One file a call: under Wine, appends to one file from browsers started
+// side by side lose lines now and then. The name is reserved first (the empty
+// file stays), the text written beside it and renamed into place whole, so a
+// reader sees every .txt complete.
+int record(const std::string& folder, const std::string& address) {
+    wchar_t name[MAX_PATH];
+    if (GetTempFileNameW(kit::widen(folder).c_str(), L"rec", 0, name) == 0) return 1;
+    const std::filesystem::path reserved(name);
+    std::filesystem::path part = reserved, done = reserved;
+    part.replace_extension(".part");
+    done.replace_extension(".txt");
+    {
+        std::ofstream out(part, std::ios::binary);
+        out << address << '\n';
+        if (!out.flush()) return 1;
+    }
+    return MoveFileW(part.c_str(), done.c_str()) ? 0 : 1;
 }
 
 }  // namespace

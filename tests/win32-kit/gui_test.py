@@ -527,7 +527,7 @@ class Desktop(GuiTest):
         self.assertTrue(self.driver.wait_for("message-returned", start))
 
     def test_only_web_addresses_go_to_the_browser(self):
-        record = pathlib.Path(tempfile.mkdtemp()) / "opened.txt"
+        record = pathlib.Path(tempfile.mkdtemp())  # one .txt per address handed over
         driver_path = to_windows_path(self.driver_path)
         command = '"%s" --record "%s" "%%1"' % (driver_path, to_windows_path(str(record)))
         for scheme in ("http", "https"):
@@ -547,12 +547,12 @@ class Desktop(GuiTest):
         expected = [sent for _, sent in cases if sent]
 
         def opened():
-            lines = record.read_text().split() if record.exists() else []
-            return lines if len(lines) >= len(expected) else None
+            return sorted(line for f in record.glob("*.txt") for line in f.read_text().split())
 
-        self.assertTrue(eventually(opened, 20), "the browser was not started")
+        # Wine starts each browser through its own start-up, slow on a busy machine.
+        self.assertTrue(eventually(lambda: len(opened()) >= len(expected) or None, 60), "the browser was not started")
         time.sleep(1)  # a refused address would have come by now too
-        self.assertEqual(sorted(record.read_text().split()), sorted(expected))
+        self.assertEqual(opened(), sorted(expected))
 
 
 def to_windows_path(path):
