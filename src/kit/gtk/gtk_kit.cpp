@@ -43,6 +43,8 @@ namespace kit::gtk {
 
 GtkKit::GtkKit(std::string cookieFile, KitFailure fail)
     : theme_(Theme::fromDesktop()), cookieFile_(std::move(cookieFile)), fail_(std::move(fail)) {
+    // A theme of the user's own was loaded in full already.
+    if (!StandInTheme::inUse()) standIn_.end();
     // Every window and its taskbar button show the program icon.
     if (GObjectPtr<GdkPixbuf> icon = pixbufFromImage(picture::iconImage(resources::builtin("program.ico")))) {
         gtk_window_set_default_icon(icon.get());
@@ -52,6 +54,7 @@ GtkKit::GtkKit(std::string cookieFile, KitFailure fail)
 GtkKit::~GtkKit() {
     stopped_ = true;
     warmUp_.reset();
+    fullTheme_.reset();
     // Windows first: their web views go before the engine.
     auto windows = std::move(windows_);
     for (auto& [id, window] : windows) window->tearDown();
@@ -94,6 +97,8 @@ void GtkKit::warmUp(std::function<void()> programPart) {
 }
 
 void GtkKit::windowDrawn() {
+    // Once this paint is out, ahead of the warm-up.
+    if (standIn_.standing() && !fullTheme_.active()) fullTheme_.reset(g_idle_add(onFirstPaintShown, this));
     if (!warmUpWanted_) return;
     warmUpWanted_ = false;
     // Idle, after this paint, and one step at a time, so that timers get
@@ -122,6 +127,22 @@ gboolean GtkKit::onWarmUpStep(gpointer self) {
     return G_SOURCE_REMOVE;
 }
 
+gboolean GtkKit::onFirstPaintShown(gpointer self) {
+    auto& kit = *static_cast<GtkKit*>(self);
+    kit.fullTheme_.forget();
+    kit.useFullTheme();
+    return G_SOURCE_REMOVE;
+}
+
+void GtkKit::useFullTheme() {
+    if (!standIn_.end()) return;
+    // From the full theme itself from now on; the colours lent until now
+    // were its own.
+    theme_ = Theme::fromDesktop();
+    for (const auto& [id, window] : windows_) gtk_widget_queue_draw(window->toplevel());
+    tracePhase("theme in full");
+}
+
 GtkWindow* GtkKit::opener() const {
     // The window whose handler is running, else the one the user works in.
     for (auto it = dispatching_.rbegin(); it != dispatching_.rend(); ++it) {
@@ -136,6 +157,9 @@ GtkWindow* GtkKit::opener() const {
 WindowId GtkKit::openWindow(const WindowLayout& layout, Bindings bindings, bool modal) {
     if (stopped_) return 0;
     if (const WindowId open = presentOpen(layout.window.name)) return open;
+    // The stand-in is for a first window without a menu bar: GTK sizes a
+    // menu bar by the theme it is built under.
+    if (!windows_.empty() || !layout.menu.empty()) useFullTheme();
     const WindowId id = nextId_++;
     auto window = std::make_shared<Window>(*this, id, layout, std::move(bindings), modal);
     windows_.emplace(id, window);
@@ -190,6 +214,7 @@ void GtkKit::openInBrowser(const Text& address) { openWithDefaultBrowser(kit::cp
 
 void GtkKit::showMessage(const Text& text, const Text& title) {
     if (stopped_) return;
+    useFullTheme();
     showInformation(kit::cp936ToUtf8(text), kit::cp936ToUtf8(title));
 }
 
@@ -206,6 +231,7 @@ void GtkKit::run() {
 void GtkKit::stop() {
     stopped_ = true;
     warmUp_.reset();
+    fullTheme_.reset();
     for (auto& [id, window] : windows_) window->removeTrayIcon();
     for (GMainLoop* loop : loops_) g_main_loop_quit(loop);
     web_.reset();

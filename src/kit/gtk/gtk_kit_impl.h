@@ -10,6 +10,7 @@
 
 #include "kit/gtk/gtk_kit.h"
 #include "kit/gtk/owners.h"
+#include "kit/gtk/stand_in_theme.h"
 #include "kit/gtk/theme.h"
 #include "kit/gtk/web_part.h"
 #include "kit/window_table.h"
@@ -48,15 +49,21 @@ public:
     WebEngine& web();
     // A window has drawn itself.
     void windowDrawn();
+    // Ends the stand-in theme: before anything is built that GTK's full
+    // theme draws (menus, message boxes, a window beside the first).
+    void useFullTheme();
 
 private:
     static gboolean onWarmUpStep(gpointer self);
+    static gboolean onFirstPaintShown(gpointer self);
     // Runs a nested main loop until it is quit; stop() quits every one.
     void runLoop(GMainLoop* loop);
     // The window a modal window opened now is kept above.
     GtkWindow* opener() const;
 
+    StandInTheme standIn_;  // before the theme is first read
     Theme theme_;
+    SourceId fullTheme_;
     std::vector<GMainLoop*> loops_;        // running, innermost last
     GMainLoop* runLoop_ = nullptr;   // the one run() serves
     std::string cookieFile_;

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "kit/gtk/owners.h"
+#include "kit/gtk/stand_in_theme.h"
 
 namespace kit::gtk {
 
@@ -23,6 +24,7 @@ Theme Theme::fromDesktop() {
     // never shown is enough to read them.
     auto probe = GObjectPtr<GtkWidget>::retain(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     GtkStyleContext* context = gtk_widget_get_style_context(probe.get());
+    if (StandInTheme::inUse()) StandInTheme::lendColours(context);
 
     Theme theme;
     theme.face = lookup(context, "theme_bg_color", {0.941, 0.941, 0.941});

@@ -316,6 +316,7 @@ Menu::Chosen Window::reportMenuChoice() const {
 void Window::popupMenu(std::string_view item) {
     std::vector<MenuRecord> items = popupItems(menu_, item);
     if (items.empty()) return;
+    kit_.useFullTheme();
     if (tray_ && tray_->takeMenu(items, reportMenuChoice())) return;
     popup_ = Menu::popup(items, reportMenuChoice());
     // A tray host that names the place of its click is believed; otherwise
