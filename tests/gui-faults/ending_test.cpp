@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <fstream>
 #include <thread>
@@ -87,6 +88,36 @@ TEST_F(ExternalEnd, KilledWebProcessReloadsTheViews) {
     }
     const std::string views = settle([&] { return viewStates(w); }, "PPPP");
     EXPECT_EQ(views, "PPPP") << "the views did not come back";
+    expectHealthy(*portal, w);
+}
+
+TEST_F(ExternalEnd, WebProcessKilledBeforeThePagesCameLoadsThemAfterAll) {
+    // The first request for each page is answered only after a while, so the
+    // web process goes while the views are still on their way to their pages.
+    const std::vector<std::string> pages = {"/pages/home", "/pages/ad", "/pages/notice", "/pages/headline"};
+    for (const std::string& path : pages) {
+        auto first = std::make_shared<std::atomic<bool>>(true);
+        stage.server.serve(path, [path, first](const lanque::test::RecordedRequest&) {
+            if (first->exchange(false)) std::this_thread::sleep_for(3s);
+            return lanque::test::Reply{.body = colouredPage(path, kPageColour), .contentType = "text/html",
+                                       .headers = {{"Cache-Control", "no-store"}}};
+        });
+    }
+    stage.serveDocument(stage.fullDocument());
+    desktop::Process* portal = startStaged();
+    const Geometry w = waitPortal(*portal);
+    ASSERT_NE(w.id, 0);
+    for (const std::string& path : pages) ASSERT_TRUE(waitServerSaw(path)) << path;
+
+    int killed = 0;
+    for (const auto& [pid, command] : descendants(portal->pid())) {
+        if (isWebProcess(command)) killed += ::kill(pid, SIGKILL) == 0;
+    }
+    ASSERT_GT(killed, 0) << "no web process under the program";
+
+    for (const std::string& path : pages) EXPECT_TRUE(waitServerSaw(path, 2)) << path << " was not asked for again";
+    const std::string views = settle([&] { return viewStates(w); }, "PPPP");
+    EXPECT_EQ(views, "PPPP") << "the views did not get their pages";
     expectHealthy(*portal, w);
 }
 

@@ -16,14 +16,14 @@
 
 namespace fault_test {
 
-namespace {
-
 std::string colouredPage(const std::string& name, Rgb colour) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "#%02x%02x%02x", colour.r, colour.g, colour.b);
     return "<!doctype html><html><head><meta charset=utf-8><title>" + name +
            "</title></head><body style='margin:0;background:" + hex + "'>" + name + "</body></html>";
 }
+
+namespace {
 
 bool near(Rgb a, Rgb b, int tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;

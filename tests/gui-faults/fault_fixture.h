@@ -49,6 +49,9 @@ struct Stage {
     void serveDocument(const std::string& bytes) const;
 };
 
+// A page of that title in one colour, as the views show it.
+std::string colouredPage(const std::string& name, Rgb colour);
+
 // A loopback port nobody listens on.
 int closedPort();
 bool runningAsRoot();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "kit/gtk/web/load_watch.h"
 #include "kit/gtk/web/web_sandbox.h"
 
 namespace kit::gtk {
@@ -23,12 +24,20 @@ gboolean redrawLater(gpointer view) {
 // its rendered page can arrive after the first extra paint; so ask again a
 // little later too. Each timeout holds its own reference to the view.
 void WebKitEngine::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    load_watch::loadChanged(view, event);
     if (event != WEBKIT_LOAD_FINISHED) return;
     static_cast<WebKitEngine*>(self)->trace("page loaded",
                                             webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "");
     gtk_widget_queue_draw(GTK_WIDGET(view));
     for (guint delayMs : {300u, 1000u, 3000u}) {
         g_timeout_add_full(G_PRIORITY_DEFAULT, delayMs, redrawLater, g_object_ref(view), g_object_unref);
+    }
+}
+
+void WebKitEngine::onLoadingChanged(WebKitWebView* view, GParamSpec*, gpointer self) {
+    if (const char* lost = load_watch::loadingChanged(view)) {
+        g_debug("the web process ended under the load of %s; loading it again", lost);
+        static_cast<WebKitEngine*>(self)->trace("page load lost", lost);
     }
 }
 
@@ -107,6 +116,7 @@ GtkWidget* WebKitEngine::makeView(WebKitWebView* related) {
     g_signal_connect(view, "create", G_CALLBACK(onCreate), this);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(onTerminated), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this);
+    g_signal_connect(view, "notify::is-loading", G_CALLBACK(onLoadingChanged), this);
     return view;
 }
 

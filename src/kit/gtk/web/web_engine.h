@@ -35,6 +35,7 @@ private:
 
     void trace(std::string_view phase, std::string_view detail = {}) const;
     static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    static void onLoadingChanged(WebKitWebView* view, GParamSpec*, gpointer self);
 
     WebHost host_;
     GObjectPtr<WebKitWebContext> context_;

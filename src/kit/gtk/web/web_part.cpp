@@ -2,6 +2,7 @@
 // WebKitGTK, for the kit that loads the module (kit/gtk/web_module.h).
 #include <webkit2/webkit2.h>
 
+#include "kit/gtk/web/load_watch.h"
 #include "kit/gtk/web/web_engine.h"
 #include "kit/gtk/web_part.h"
 
@@ -16,11 +17,27 @@ constexpr WebPart kPart{
         return std::make_unique<WebKitEngine>(host, cookieFile);
     },
     .setTextZoom = [](GtkWidget* view, double level) { webkit_web_view_set_zoom_level(webView(view), level); },
-    .load = [](GtkWidget* view, const char* address) { webkit_web_view_load_uri(webView(view), address); },
-    .loadHtml = [](GtkWidget* view, const char* html) { webkit_web_view_load_html(webView(view), html, nullptr); },
-    .reload = [](GtkWidget* view) { webkit_web_view_reload(webView(view)); },
+    .load =
+        [](GtkWidget* view, const char* address) {
+            load_watch::expect(webView(view), address);
+            webkit_web_view_load_uri(webView(view), address);
+        },
+    .loadHtml =
+        [](GtkWidget* view, const char* html) {
+            load_watch::forget(webView(view));
+            webkit_web_view_load_html(webView(view), html, nullptr);
+        },
+    .reload =
+        [](GtkWidget* view) {
+            load_watch::forget(webView(view));
+            webkit_web_view_reload(webView(view));
+        },
     .loading = [](GtkWidget* view) -> bool { return webkit_web_view_is_loading(webView(view)); },
-    .stopLoading = [](GtkWidget* view) { webkit_web_view_stop_loading(webView(view)); },
+    .stopLoading =
+        [](GtkWidget* view) {
+            load_watch::forget(webView(view));
+            webkit_web_view_stop_loading(webView(view));
+        },
 };
 
 }  // namespace
