@@ -122,6 +122,8 @@ GtkWidget* WebKitEngine::makeView(WebKitWebView* related) {
 
 void WebKitEngine::onViewDestroyed(GtkWidget* view, gpointer self) {
     auto& engine = *static_cast<WebKitEngine*>(self);
+    // A load lost just before is not started again in a view that is gone.
+    load_watch::forget(WEBKIT_WEB_VIEW(view));
     g_signal_handlers_disconnect_by_data(view, self);
     std::erase(engine.views_, view);
 }
