@@ -17,35 +17,34 @@ constexpr const char* kOverlaid = "/org/gtk/libgtk/theme/Adwaita/gtk.css";
 constexpr const char* kFullTheme = "/org/gtk/libgtk/theme/Adwaita/gtk-contained.css";
 constexpr const char* kMarker = "lanque_stand_in";
 
-// The @define-color lines of the full theme, as GTK itself carries it.
-std::string namedColours() {
-    GBytes* bytes = g_resources_lookup_data(kFullTheme, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+// A text from GTK's resources (its own, or ours laid over them); empty
+// when there is none.
+std::string resourceText(const char* path) {
+    GBytes* bytes = g_resources_lookup_data(path, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
     if (!bytes) return {};
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    const std::string_view text(data, size);
+    std::string text(data, size);
+    g_bytes_unref(bytes);
+    return text;
+}
+
+// The @define-color lines of the full theme, as GTK itself carries it.
+std::string namedColours() {
+    const std::string text = resourceText(kFullTheme);
     std::string colours;
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(at, end - at);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line = std::string_view(text).substr(at, end - at);
         if (line.starts_with("@define-color ")) colours.append(line).push_back('\n');
         at = end + 1;
     }
-    g_bytes_unref(bytes);
     return colours;
 }
 
 // Whether the overlay is registered, by this kit or another in the process.
-bool overlaid() {
-    GBytes* bytes = g_resources_lookup_data(kOverlaid, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
-    if (!bytes) return false;
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    const bool ours = std::string_view(data, size).find(kMarker) != std::string_view::npos;
-    g_bytes_unref(bytes);
-    return ours;
-}
+bool overlaid() { return resourceText(kOverlaid).find(kMarker) != std::string::npos; }
 
 }  // namespace
 
