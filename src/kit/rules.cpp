@@ -9,15 +9,21 @@ int timerPeriod(int requestedMs) {
     return std::max(requestedMs, kMinTimerPeriodMs);
 }
 
-std::int64_t TickSchedule::nextDelay(std::int64_t nowUs) {
-    ++ticks_;
-    const std::int64_t due = startUs_ + ticks_ * periodUs_;
-    if (nowUs - due > kMaxCatchUpUs) {
-        startUs_ = nowUs - ticks_ * periodUs_;
-        return 0;
+int TickSchedule::takeDue(std::int64_t nowUs) {
+    if (periodUs_ <= 0 || nowUs < due(taken_ + 1)) return 0;
+    if (nowUs - due(taken_ + 1) > kMaxCatchUpUs) {
+        // Too far behind to make up: one tick now, the rest from here.
+        ++taken_;
+        startUs_ = nowUs - taken_ * periodUs_;
+        return 1;
     }
-    return std::max<std::int64_t>(due - nowUs, 0);
+    const std::int64_t reached = (nowUs - startUs_) / periodUs_;
+    const auto count = static_cast<int>(reached - taken_);
+    taken_ = reached;
+    return count;
 }
+
+std::int64_t TickSchedule::delay(std::int64_t nowUs) const { return std::max<std::int64_t>(due(taken_ + 1) - nowUs, 0); }
 
 int clampProgressValue(int value) { return std::clamp(value, 0, 32767); }
 

@@ -17,7 +17,10 @@ int timerPeriod(int requestedMs);
 
 // When a running timer's ticks are due: tick n at n periods after the start,
 // not a period after the tick before, so a tick that runs late does not push
-// back the ones after it. Times are microseconds of a monotonic clock.
+// back the ones after it, and a clock coarser than the period (Windows wakes
+// timers on its 15.6 ms clock) still delivers every tick on time on the
+// whole: a late wake-up takes all the ticks due by then. Times are
+// microseconds of a monotonic clock.
 class TickSchedule {
 public:
     // Behind by more than this, the ticks start afresh from now instead of
@@ -25,13 +28,17 @@ public:
     static constexpr std::int64_t kMaxCatchUpUs = 1'000'000;
 
     TickSchedule(std::int64_t startUs, int periodMs) : startUs_(startUs), periodUs_(periodMs * 1000LL) {}
-    // How long after `nowUs` the next tick is due; 0 when it is late.
-    std::int64_t nextDelay(std::int64_t nowUs);
+    // The ticks due by `nowUs` not taken yet; they count as taken now.
+    int takeDue(std::int64_t nowUs);
+    // How long after `nowUs` the next tick is due; 0 when it is due.
+    std::int64_t delay(std::int64_t nowUs) const;
 
 private:
+    std::int64_t due(std::int64_t tick) const { return startUs_ + tick * periodUs_; }
+
     std::int64_t startUs_;
     std::int64_t periodUs_;
-    std::int64_t ticks_ = 0;  // ticks scheduled so far
+    std::int64_t taken_ = 0;  // ticks taken so far
 };
 
 // Progress values are limited to 0..32767.

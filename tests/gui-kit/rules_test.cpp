@@ -149,43 +149,6 @@ TEST(Addresses, WebViewsGetWebAddressesAndABlankPageOtherwise) {
     }
 }
 
-TEST(Limits, TimerPeriods) {
-    struct Case {
-        int requested, period;
-    } const cases[] = {{-5, 0}, {0, 0}, {1, 10}, {6, 10}, {10, 10}, {11, 11}, {1000, 1000}};
-    for (const Case& c : cases) EXPECT_EQ(timerPeriod(c.requested), c.period) << "requested " << c.requested;
-}
-
-// When each tick of a 10 ms timer fires on an injected clock, in µs from its
-// start, when the main loop reaches each one `late` µs after it was due.
-std::vector<std::int64_t> tickTimes(const std::vector<std::int64_t>& late) {
-    TickSchedule schedule(0, 10);
-    std::vector<std::int64_t> fired;
-    std::int64_t now = 0;
-    for (std::int64_t lateness : late) {
-        now += schedule.nextDelay(now) + lateness;
-        fired.push_back(now);
-    }
-    return fired;
-}
-
-TEST(Limits, TimerTicksKeepToTheScheduleFromTheStart) {
-    struct Case {
-        const char* what;
-        std::vector<std::int64_t> late, fired;
-    } const cases[] = {
-        {"on time", {0, 0, 0}, {10'000, 20'000, 30'000}},
-        {"each a little late, without adding up", {300, 300, 300}, {10'300, 20'300, 30'300}},
-        {"a stall made up at once", {0, 25'000, 0, 0, 0}, {10'000, 45'000, 45'000, 45'000, 50'000}},
-        {"a stall too long to make up starts afresh", {0, 1'500'000, 0, 0}, {10'000, 1'520'000, 1'520'000, 1'530'000}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(tickTimes(c.late), c.fired) << c.what;
-
-    // The splash's 101 ticks, each reached 0.3 ms late, end 0.3 ms after
-    // the nominal 1.01 s rather than 30 ms after it.
-    EXPECT_EQ(tickTimes(std::vector<std::int64_t>(101, 300)).back(), 1'010'300);
-}
-
 TEST(Limits, ProgressValuesAndTheDrawnShare) {
     EXPECT_EQ(clampProgressValue(-1), 0);
     EXPECT_EQ(clampProgressValue(101), 101);

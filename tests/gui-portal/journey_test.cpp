@@ -118,6 +118,44 @@ TEST_F(Journey, ParcelQueryWindowTwiceWithAChangedDocument) {
     EXPECT_TRUE(waitServerSaw("/pages/publish")) << "the portal did not take input again";
 }
 
+// Client windows from the bottom of the stack up, as the window manager
+// keeps them.
+std::vector<long> stackingOrder() {
+    std::vector<long> order;
+    const std::string list = desktop::capture("xprop -root _NET_CLIENT_LIST_STACKING");
+    for (std::size_t at = list.find("0x"); at != std::string::npos; at = list.find("0x", at + 2)) {
+        order.push_back(std::stol(list.substr(at), nullptr, 16));
+    }
+    return order;
+}
+
+// True when window `upper` lies above window `lower` in the stack.
+bool above(long upper, long lower) {
+    const std::vector<long> order = stackingOrder();
+    const auto u = std::find(order.begin(), order.end(), upper), l = std::find(order.begin(), order.end(), lower);
+    return u != order.end() && l != order.end() && u > l;
+}
+
+TEST_F(Journey, ATrayClickBringsACoveredPortalToTheFront) {
+    // Another program's window over the portal, as the active one.
+    desktop::Process cover({"xmessage", "-geometry", "900x500+" + std::to_string(w.x + 40) + "+" +
+                                                         std::to_string(w.y + 60),
+                            "another program's window"},
+                           homeEnvironment);
+    std::vector<desktop::Geometry> covers;
+    ASSERT_TRUE(desktop::waitFor([&] { return !(covers = desktop::windowsOfClass("Xmessage")).empty(); }, 10s));
+    ASSERT_TRUE(desktop::waitFor([&] { return above(covers[0].id, w.id); }, 10s)) << "the cover is not on top";
+
+    const std::vector<Geometry> icons = desktop::trayIconsOf(portal->pid());
+    ASSERT_EQ(icons.size(), 1u);
+    desktop::click(icons[0].x + icons[0].width / 2, icons[0].y + icons[0].height / 2);
+    EXPECT_TRUE(desktop::waitFor([&] { return above(w.id, covers[0].id); }, 10s))
+        << "the tray click left the portal under the other window";
+    const auto shown = desktop::window(portal->pid(), "MainWindow");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->x, (desktop::screenWidth() - 998) / 2) << "not centred";
+}
+
 TEST_F(Journey, HideToTrayShowAgainAndExitFromTheMenu) {
     clickRoundButton();
     ASSERT_TRUE(desktop::waitFor([&] { return !portalShown(); }, 10s)) << "the round button did not hide the portal";

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "kit/picture/picture.h"
 #include "samples.h"
 
@@ -258,6 +260,46 @@ TEST(PictureMask, TopLeftColourBecomesTransparentWhateverItsAlpha) {
         for (int c = 0; c < 3; ++c) EXPECT_EQ(masked.rgba[std::size_t(i) * 4 + std::size_t(c)], image.rgba[std::size_t(i) * 4 + std::size_t(c)]);
     }
     EXPECT_TRUE(picture::maskTopLeft(picture::Image{}).empty());
+}
+
+// A row of pixels as (r, g, b, a) quadruples.
+std::vector<std::array<int, 4>> pixels(const picture::Image& image) {
+    std::vector<std::array<int, 4>> out;
+    for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+        out.push_back({image.rgba[i], image.rgba[i + 1], image.rgba[i + 2], image.rgba[i + 3]});
+    }
+    return out;
+}
+
+TEST(PictureResize, SmoothNotBlockyAndNoColourFromTransparentPixels) {
+    const picture::Image blackWhite{.width = 2, .height = 1, .rgba = {0, 0, 0, 255, 255, 255, 255, 255}};
+    const picture::Image redClear{.width = 2, .height = 1, .rgba = {255, 0, 0, 255, 0, 0, 0, 0}};
+    const picture::Image checks{.width = 2, .height = 2, .rgba = {0, 0, 0, 255, 255, 255, 255, 255,
+                                                                 255, 255, 255, 255, 0, 0, 0, 255}};
+    struct Case {
+        const char* name;
+        const picture::Image& image;
+        int width, height;
+        std::vector<std::array<int, 4>> expected;
+    } const cases[] = {
+        // Doubled: the outer pixels keep their colour, the inner ones blend
+        // (a blocky copy would repeat each pixel twice).
+        {"enlarged between black and white", blackWhite, 4, 1,
+         {{0, 0, 0, 255}, {64, 64, 64, 255}, {191, 191, 191, 255}, {255, 255, 255, 255}}},
+        // The edge fades out in red, never towards the transparent black.
+        {"an opaque edge fades in its own colour", redClear, 4, 1,
+         {{255, 0, 0, 255}, {255, 0, 0, 191}, {255, 0, 0, 64}, {0, 0, 0, 0}}},
+        {"shrunk to the area's mean", checks, 1, 1, {{128, 128, 128, 255}}},
+        {"the same size is the same image", checks, 2, 2, pixels(checks)},
+    };
+    for (const Case& c : cases) {
+        const picture::Image out = picture::resized(c.image, c.width, c.height);
+        EXPECT_EQ(out.width, c.width) << c.name;
+        EXPECT_EQ(out.height, c.height) << c.name;
+        EXPECT_EQ(pixels(out), c.expected) << c.name;
+    }
+    EXPECT_TRUE(picture::resized(picture::Image{}, 4, 4).empty());
+    EXPECT_TRUE(picture::resized(checks, 0, 4).empty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ code page).
 
 import os
 import pathlib
+import re
 import shutil
 import sys
 import tempfile
@@ -37,7 +38,10 @@ def window_of(program, width, height):
     return None
 
 
-class Portal(unittest.TestCase):
+class PortalSession(unittest.TestCase):
+    """A loopback server, a scratch folder with the program, and the programs
+    started from it, ended with the test."""
+
     def setUp(self):
         self.server = LoopbackServer(site)
         self.folder = pathlib.Path(tempfile.mkdtemp(prefix="portal-")) / "bin"
@@ -61,8 +65,9 @@ class Portal(unittest.TestCase):
         self.server.close()
         shutil.rmtree(self.folder.parent, ignore_errors=True)
 
-    def start(self, name=PROGRAM):
-        program = Program(self.folder / name, env=self.env, cwd=str(self.folder.parent))
+    def start(self, name=PROGRAM, env=None, errors=None):
+        program = Program(self.folder / name, env=dict(self.env, **(env or {})), cwd=str(self.folder.parent),
+                          errors=errors)
         self.programs.append(program)
         return program
 
@@ -94,8 +99,12 @@ class Portal(unittest.TestCase):
         self.assertEqual(portal_process.wait_exit(15), 0)
         self.assertTrue(eventually(lambda: tray_icons() == [], 10), "the tray icon stayed behind")
 
+class Portal(PortalSession):
     def test_strip_then_portal_filled_from_the_document_then_tray_and_exit(self):
-        portal_process = self.start()
+        # The kit's log tells who held the foreground when it activated each
+        # window.
+        log = self.folder.parent / "debug.log"
+        portal_process = self.start(env={"LANQUE_DEBUG_LOG": str(log)})
         strip = eventually(lambda: [w for w in x_windows(PROGRAM) if w[2] <= 203 and w[3] <= 14], 30)
         self.assertTrue(strip, "the progress strip did not appear")
         x, y, w, h, _ = strip[0]
@@ -107,6 +116,16 @@ class Portal(unittest.TestCase):
         self.assertEqual((x, y), ((self.width - 998) // 2, (self.height - 636) // 2))
         self.assertTrue(eventually(lambda: not [s for s in x_windows(PROGRAM) if s[2] <= 203 and s[3] <= 14]),
                         "the strip stayed on screen")
+        # Windows gives the foreground only to a program that holds it: the
+        # portal is activated while the strip still has it, and the strip
+        # hides after. Wine would let a program without it take it too, so
+        # the order is read from the kit's log.
+        lines = log.read_text("utf-8", "replace").splitlines() if log.exists() else []
+        activated = [i for i, line in enumerate(lines) if "activating MainWindow" in line]
+        hidden = [i for i, line in enumerate(lines) if "hid SplashWindow" in line]
+        self.assertTrue(activated and hidden, "\n".join(lines))
+        self.assertLess(activated[0], hidden[0], "the strip gave the foreground away before the portal took it")
+        self.assertRegex(lines[activated[0]], "the foreground is (its own|the program's)")
         document = self.server.requests_for("/kelpwing/en.txt")
         self.assertEqual(document[0].request_line, "GET /kelpwing/en.txt HTTP/1.0")
         self.assertEqual(document[0].headers.get("user-agent"), USER_AGENT)
@@ -186,12 +205,109 @@ class Portal(unittest.TestCase):
         self.tray_menu_exit(first)
 
 
+def scaled(length, dpi):
+    """A layout length at `dpi`, rounded as MulDiv rounds (halves away from 0)."""
+    return (length * dpi + 48) // 96
+
+
+def work_area(width, height):
+    """The screen less the docked bars, as the window manager reports it."""
+    words = run_tool("xprop", "-root", "_NET_WORKAREA").replace(",", " ").split()
+    numbers = [int(w) for w in words if w.isdigit()]
+    return tuple(numbers[:4]) if len(numbers) >= 4 else (0, 0, width, height)
+
+
+def placed(screen, work, size):
+    """Where the kit puts a centred window: centred on the screen, kept
+    inside the work area, its top-left corner the work area's when larger."""
+    origin = []
+    for axis in (0, 1):
+        first, length = work[axis], work[axis + 2]
+        at = (screen[axis] - size[axis]) // 2
+        origin.append(first if size[axis] >= length else min(max(at, first), first + length - size[axis]))
+    return tuple(origin)
+
+
+def set_display_scale(dpi):
+    """Wine's display scale; each program started from here on reads it."""
+    run_tool("wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d",
+             str(dpi), "/f")
+
+
+def shown_windows(log):
+    """What the kit's log says of each window it showed: its outer rectangle
+    (left, top, right, bottom), dpi, monitor and work area as Windows has
+    them, by window name."""
+    found = {}
+    text = log.read_text("utf-8", "replace") if log.exists() else ""
+    for m in re.finditer(r"shown (\w+) at (-?\d+) (-?\d+) (-?\d+) (-?\d+) dpi (\d+) monitor (-?\d+) (-?\d+) (-?\d+) "
+                         r"(-?\d+) work (-?\d+) (-?\d+) (-?\d+) (-?\d+)", text):
+        n = [int(v) for v in m.groups()[1:]]
+        found[m.group(1)] = {"rect": tuple(n[0:4]), "dpi": n[4], "monitor": tuple(n[5:9]), "work": tuple(n[9:13])}
+    return found
+
+
+class Scale(PortalSession):
+    """The strip and the portal at 100, 125, 150 and 200 % display scale:
+    each length of the layout times dpi / 96 as Windows sees the windows,
+    the portal centred on the screen and kept inside the work area, its
+    corners cut round where they are on the screen; a screenshot of each."""
+
+    def tearDown(self):
+        super().tearDown()
+        set_display_scale(96)
+
+    def test_every_display_scale(self):
+        for dpi in (96, 120, 144, 192):
+            with self.subTest(dpi=dpi):
+                set_display_scale(dpi)
+                log = self.folder.parent / ("debug-%d.log" % dpi)
+                program = self.start(env={"LANQUE_DEBUG_LOG": str(log)})
+                self.assertTrue(eventually(lambda: "MainWindow" in shown_windows(log), 30), "no portal shown")
+                time.sleep(1)  # its first paint
+                shown = shown_windows(log)
+                strip, portal = shown["SplashWindow"], shown["MainWindow"]
+                self.assertEqual((strip["dpi"], portal["dpi"]), (dpi, dpi))
+                monitor, work = portal["monitor"], portal["work"]
+                screen_size = (monitor[2] - monitor[0], monitor[3] - monitor[1])
+
+                left, top, right, bottom = strip["rect"]
+                self.assertEqual((right - left, bottom - top), (scaled(203, dpi), scaled(14, dpi)))
+                self.assertEqual((left, top), ((screen_size[0] - right + left) // 2, (screen_size[1] - bottom + top) // 2))
+
+                left, top, right, bottom = portal["rect"]
+                size = (scaled(998, dpi), scaled(636, dpi))
+                self.assertEqual((right - left, bottom - top), size)
+                self.assertEqual((left, top), placed(screen_size, (work[0], work[1], work[2] - work[0],
+                                                                    work[3] - work[1]), size))
+                save_screenshot("screenshots/portal-%ddpi.png" % dpi)
+                screen = Screen()
+                # On the screen: brown at the left edge's middle; the caption
+                # 标题文字1 white within its scaled box; the top-left corner,
+                # where something lies beside it, cut round.
+                self.assertEqual(screen.at(left + 2, top + min(bottom - top, self.height - top) // 2), BROWN)
+                self.assertGreater(screen.count(WHITE, left + scaled(64, dpi), top + scaled(9, dpi),
+                                                scaled(136, dpi), scaled(32, dpi)), 30, "the caption is not drawn")
+                if left > 0:
+                    self.assertEqual(screen.at(left, top), screen.at(left - 1, top), "the corner is not cut")
+                    self.assertNotEqual(screen.at(left + scaled(15, dpi), top), screen.at(left - 1, top))
+                program.process.kill()
+                program.process.wait()
+                self.assertTrue(eventually(lambda: not x_windows(PROGRAM), 10))
+
+
 if __name__ == "__main__":
     program_path, site = sys.argv[1], sys.argv[2]
     suite = unittest.TestSuite()
     loader = unittest.TestLoader()
     names = sys.argv[3:]
-    suite.addTests(loader.loadTestsFromNames(["Portal." + n for n in names], sys.modules["__main__"]) if names else
-                   loader.loadTestsFromTestCase(Portal))
+    # NAME runs Portal.NAME; Scale runs the display-scale group.
+    for name in names or [None]:
+        if name == "Scale":
+            suite.addTests(loader.loadTestsFromTestCase(Scale))
+        elif name:
+            suite.addTests(loader.loadTestsFromName("Portal." + name, sys.modules["__main__"]))
+        else:
+            suite.addTests(loader.loadTestsFromTestCase(Portal))
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     sys.exit(0 if result.wasSuccessful() else 1)

@@ -118,6 +118,57 @@ TEST(Places, CentredFromTheOuterSize) {
     EXPECT_EQ(centredOrigin({800, 600}, {998, 636}).x, -99) << "wider than the screen";
 }
 
+TEST(Places, CentredOnTheMonitorKeptInsideItsWorkArea) {
+    struct Case {
+        const char* name;
+        RECT monitor, work;
+        SIZE window;
+        POINT at;
+    } const cases[] = {
+        {"fits: centred on the monitor, as before", {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, {998, 636}, {461, 222}},
+        {"the strip, centred", {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, {203, 14}, {858, 533}},
+        // 1366 x 768 at 125 %: the portal is 1248 x 795, taller than the
+        // 1093... work area of the laptop; here in physical pixels.
+        {"taller than the work area: its top at the work area's", {0, 0, 1366, 768}, {0, 0, 1366, 728},
+         {1248, 795}, {59, 0}},
+        {"larger both ways: the work area's corner", {0, 0, 1366, 768}, {0, 0, 1366, 728}, {1497, 954}, {0, 0}},
+        {"taskbar at the top", {0, 0, 1366, 768}, {0, 40, 1366, 768}, {1248, 795}, {59, 40}},
+        {"taskbar at the left", {0, 0, 1366, 768}, {62, 0, 1366, 768}, {1248, 700}, {62, 34}},
+        {"fits, but centred it would reach under a tall taskbar", {0, 0, 1280, 800}, {0, 0, 1280, 660}, {998, 636},
+         {141, 24}},
+        {"centred, clear of a taskbar at the right", {0, 0, 1280, 800}, {0, 0, 1200, 800}, {998, 636}, {141, 82}},
+        {"pushed left by a wide taskbar at the right", {0, 0, 1280, 800}, {0, 0, 1100, 800}, {998, 636}, {102, 82}},
+        {"a primary monitor that does not start at 0", {-1920, 0, 0, 1080}, {-1920, 0, 0, 1040}, {998, 636},
+         {-1459, 222}},
+    };
+    for (const Case& c : cases) {
+        const POINT at = placedOrigin(c.monitor, c.work, c.window);
+        EXPECT_EQ(at.x, c.at.x) << c.name;
+        EXPECT_EQ(at.y, c.at.y) << c.name;
+    }
+}
+
+TEST(Scale, LengthsPlacesAndZoomFollowTheDpi) {
+    struct Case {
+        int dpi, length, scaled;
+    } const lengths[] = {
+        {96, 998, 998}, {120, 998, 1248}, {144, 998, 1497}, {192, 998, 1996},
+        {120, 15, 19},  // the round corners: 18.75
+        {144, 203, 305}, {120, 1, 1}, {144, 1, 2}, {192, 1, 2},
+    };
+    for (const Case& c : lengths) EXPECT_EQ(scaled(c.length, c.dpi), c.scaled) << c.length << " at " << c.dpi;
+    // Edges are scaled, so neighbours still meet: the buttons 64 wide, 2 apart.
+    const RECT first = scaledPlace(281, 138, 64, 28, 120), second = scaledPlace(347, 138, 64, 28, 120);
+    EXPECT_EQ(first.left, 351);
+    EXPECT_EQ(first.top, 173);
+    EXPECT_EQ(second.left - first.right, scaled(347, 120) - scaled(345, 120));
+    const RECT bar = scaledPlace(9, 136, 336, 8, 144), strip = scaledPlace(8, 136, 803, 32, 144);
+    EXPECT_EQ(bar.top, strip.top);
+    EXPECT_EQ(designLength(1248, 120), 998);
+    EXPECT_EQ(designLength(1497, 144), 998);
+    for (int dpi : {96, 120, 144, 192}) EXPECT_EQ(pageZoomPercent(dpi), dpi * 100 / 96);
+}
+
 TEST(Places, TrayMenuCornerAndDragThreshold) {
     EXPECT_EQ(trayMenuCorner({1269, 11}).x, 1264);
     EXPECT_EQ(trayMenuCorner({1269, 11}).y, 6);
@@ -137,6 +188,7 @@ TEST(Buttons, ContentPlaces) {
         bool caption, pressed, flat;
         POINT at;
         RECT text, clip;
+        int dpi = 96;
     } const cases[] = {
         {"caption only", {64, 28}, {0, 0}, true, false, false, {0, 0}, {3, 3, 61, 25}, {2, 2, 62, 26}},
         {"caption only, pressed", {64, 28}, {0, 0}, true, true, false, {0, 0}, {4, 4, 62, 26}, {2, 2, 62, 26}},
@@ -145,10 +197,15 @@ TEST(Buttons, ContentPlaces) {
         {"picture alone, pressed", {56, 79}, {61, 80}, false, true, true, {-1, 1}, {4, 4, 54, 77}, {0, 0, 56, 79}},
         {"picture left of the caption", {100, 30}, {16, 16}, true, false, false, {3, 7}, {21, 3, 97, 27},
          {2, 2, 98, 28}},
+        // At 200 %: margins, edge and the pressed shift twice as wide.
+        {"caption only at 200 %, pressed", {128, 56}, {0, 0}, true, true, false, {0, 0}, {8, 8, 124, 52},
+         {4, 4, 124, 52}, 192},
+        {"the round button at 200 %", {112, 158}, {122, 160}, false, false, true, {-5, -1}, {6, 6, 106, 152},
+         {0, 0, 112, 158}, 192},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ButtonContent content = buttonContent(c.button, c.picture, c.caption, c.pressed, c.flat);
+        const ButtonContent content = buttonContent(c.button, c.picture, c.caption, c.pressed, c.flat, c.dpi);
         EXPECT_EQ(content.picture.x, c.at.x);
         EXPECT_EQ(content.picture.y, c.at.y);
         EXPECT_TRUE(content.caption == c.text) << content.caption.left << "," << content.caption.top << ","

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "kit/win32/control.h"
+#include "kit/win32/display.h"
 #include "kit/win32/text.h"
 
 namespace kit::win32 {
@@ -24,26 +25,42 @@ bool hasGlyphs(HFONT font, const wchar_t* text) {
     return found == static_cast<DWORD>(length) && glyphs.find(static_cast<wchar_t>(0xFFFF)) == std::wstring::npos;
 }
 
-TEST(Fonts, TheGuiFontDrawsChinese) { EXPECT_TRUE(hasGlyphs(guiFont(), L"发布任务 快件查询 联系客服")); }
+TEST(Fonts, TheGuiFontDrawsChineseAtEveryScale) {
+    LOGFONTW stock{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof stock, &stock);
+    for (int dpi : {96, 120, 144, 192}) {
+        SCOPED_TRACE(dpi);
+        const FontHandle font = guiFontFor(dpi);
+        ASSERT_TRUE(font);
+        EXPECT_TRUE(hasGlyphs(font.get(), L"发布任务 快件查询 联系客服"));
+        LOGFONTW made{};
+        GetObjectW(font.get(), sizeof made, &made);
+        // The stock font is made for the system's scale; ours for the monitor's.
+        EXPECT_EQ(made.lfHeight, MulDiv(stock.lfHeight, dpi, systemDpi()));
+    }
+}
 
 TEST(Fonts, LayoutFontsDrawChineseAtTheirHeightAndWeight) {
     struct Case {
         const char* face;
-        int pixelHeight, weight;
+        int pixelHeight, weight, dpi, height;
     } const cases[] = {
-        {"微软雅黑", 16, 700},        // the layouts' face, by its Chinese name
-        {"宋体", 12, 400},
-        {"No Such Face At All", 14, 400},
-        {"Tahoma", 14, 700},          // a face of the system's with no Chinese
+        {"微软雅黑", 16, 700, 96, 16},        // the layouts' face, by its Chinese name
+        {"微软雅黑", 16, 700, 120, 20},       // at 125 %
+        {"微软雅黑", 16, 400, 144, 24},
+        {"宋体", 12, 400, 192, 24},
+        {"No Such Face At All", 14, 400, 96, 14},
+        {"Tahoma", 14, 700, 96, 14},          // a face of the system's with no Chinese
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.face);
-        const FontHandle font = fontFor({.face = c.face, .pixelHeight = c.pixelHeight, .weight = c.weight});
+        SCOPED_TRACE(testing::Message() << c.face << " at " << c.dpi);
+        const FontHandle font =
+            fontFor({.face = c.face, .pixelHeight = c.pixelHeight, .weight = c.weight}, c.dpi);
         ASSERT_TRUE(font);
         EXPECT_TRUE(hasGlyphs(font.get(), L"岚鹊任务平台"));
         LOGFONTW made{};
         GetObjectW(font.get(), sizeof made, &made);
-        EXPECT_EQ(made.lfHeight, -c.pixelHeight);
+        EXPECT_EQ(made.lfHeight, -c.height);
         EXPECT_EQ(made.lfWeight, c.weight);
     }
 }

@@ -131,11 +131,13 @@ class Program:
     """A program under Wine with pipes to its standard input and output; each
     output line is kept."""
 
-    def __init__(self, path, args=(), env=None, cwd=None):
+    def __init__(self, path, args=(), env=None, cwd=None, errors=None):
+        """`errors`: a file its standard error goes to (Wine's debug channels)."""
         environment = dict(os.environ)
         environment.update(env or {})
+        self.errors = open(errors, "wb") if errors else None
         self.process = subprocess.Popen(["wine", str(path), *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL, env=environment, cwd=cwd)
+                                        stderr=self.errors or subprocess.DEVNULL, env=environment, cwd=cwd)
         self.lines = []
         self._lock = threading.Lock()
         self._reader = threading.Thread(target=self._read, daemon=True)

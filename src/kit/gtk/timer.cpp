@@ -30,7 +30,7 @@ public:
 private:
     void arm() {
         // GLib waits whole milliseconds; rounding up never fires early.
-        const std::int64_t delayUs = schedule_->nextDelay(g_get_monotonic_time());
+        const std::int64_t delayUs = schedule_->delay(g_get_monotonic_time());
         tick_.reset(g_timeout_add(static_cast<guint>((delayUs + 999) / 1000), onTick, this));
     }
 
@@ -40,7 +40,12 @@ private:
         // the window stays alive until it returns.
         auto hold = t.window().shared_from_this();
         t.tick_.forget();  // this source ends here
-        t.window().raise({.kind = EventKind::TimerTick, .control = t.name()});
+        // Woken late, it raises every tick due by now, as long as no
+        // handler stops or restarts it.
+        for (int due = t.schedule_ ? t.schedule_->takeDue(g_get_monotonic_time()) : 0; due > 0; --due) {
+            t.window().raise({.kind = EventKind::TimerTick, .control = t.name()});
+            if (!t.schedule_ || t.tick_.active()) return G_SOURCE_REMOVE;
+        }
         // Still running and not restarted by the handler: the next tick.
         if (t.schedule_ && !t.tick_.active()) t.arm();
         return G_SOURCE_REMOVE;

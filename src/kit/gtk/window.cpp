@@ -215,7 +215,12 @@ void Window::applyState(WindowState state) {
         return;
     }
     gtk_window_unmaximize(window);
-    if (state == WindowState::Centre) centre();
+    if (state != WindowState::Centre) return;
+    centre();
+    // Centred on request (the tray's click) it also comes to the front: it
+    // may lie under other programs' windows. One not yet shown is presented
+    // when it shows.
+    if (gtk_widget_get_visible(toplevel_.get())) gtk_window_present_with_time(window, gtk_get_current_event_time());
 }
 
 void Window::centre() {

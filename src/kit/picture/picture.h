@@ -50,4 +50,10 @@ Image iconImage(std::span<const std::uint8_t> icoBytes);
 // transparent: how button pictures are drawn masked.
 Image maskTopLeft(const Image& image);
 
+// The image at another size, smoothly: each pixel a weighted mean of the
+// pixels it covers (linear between pixels when enlarging, the area's mean
+// when shrinking), weighted by alpha, so a transparent neighbour's colour
+// never bleeds into an edge. Empty for an empty image or size.
+Image resized(const Image& image, int width, int height);
+
 }  // namespace picture

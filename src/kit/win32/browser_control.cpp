@@ -180,12 +180,29 @@ void BrowserControl::forgetPopupLater() {
 }
 
 void BrowserControl::documentComplete(IDispatch* browser) {
-    if (zoomed_ || !browser_ || !sameObject(browser, browser_.get())) return;
+    if (!browser_ || !sameObject(browser, browser_.get())) return;
+    hasDocument_ = true;
+    // The page zoom belongs to each page: set again for every one.
+    applyPageZoom();
+    if (zoomed_) return;
     // The text size belongs to a document, so it is set once there is one;
     // the control keeps it for the pages after.
     Variant level(kMediumTextSize);
     zoomed_ = check("ExecWB(OLECMDID_ZOOM)",
                     browser_->ExecWB(OLECMDID_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, level.get(), nullptr));
+}
+
+void BrowserControl::setPageZoom(int percent) {
+    pageZoom_ = percent;
+    if (hasDocument_) applyPageZoom();
+}
+
+void BrowserControl::applyPageZoom() {
+    // At 100 % the engine's own zoom stands; the call is left out.
+    if (!browser_ || (pageZoom_ == 100 && !pageZoomed_)) return;
+    Variant percent(static_cast<LONG>(pageZoom_));
+    pageZoomed_ = check("ExecWB(OLECMDID_OPTICAL_ZOOM)",
+                        browser_->ExecWB(OLECMDID_OPTICAL_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, percent.get(), nullptr));
 }
 
 bool BrowserControl::closeRequested() {

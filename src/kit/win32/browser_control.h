@@ -26,6 +26,9 @@ public:
     HWND window() const { return holder_; }
     void navigate(const std::wstring& address);
     void refresh();
+    // Every page shown at this zoom (percent): the display scale.
+    void setPageZoom(int percent);
+    void applyPageZoom();
     bool translateKey(MSG& message);
     // The control's automation object, as a new-window event hands it back.
     ComPtr<IDispatch> application() const;
@@ -59,6 +62,9 @@ private:
     ComPtr<IConnectionPoint> connection_;
     DWORD cookie_ = 0;
     bool zoomed_ = false;  // text size set on a document of the control's
+    int pageZoom_ = 100;   // percent
+    bool hasDocument_ = false;
+    bool pageZoomed_ = false;  // a zoom other than the engine's own was set
 };
 
 }  // namespace kit::win32

@@ -32,6 +32,9 @@ public:
     // frame, no post data and no extra headers.
     void navigate(const std::wstring& address);  // address already passed through kit::viewAddress
     void refresh();
+    // Pages are shown at this zoom in percent (100: as the engine draws
+    // them); follows the display scale.
+    void setPageZoom(int percent);
     // True when the control has the keyboard focus and used the key (for the Esc rule: offered to the browser first).
     bool translateKey(MSG& message);
     HWND window() const;  // the child window holding the control; null only when `parent` was no window

@@ -20,9 +20,11 @@ public:
     Button(Window& window, const ControlRecord& record)
         : Control(window, record), flat_(record.buttonStyle == ButtonStyle::Flat), caption_(widen(record.text)) {
         const std::vector<picture::Frame> frames = builtinFrames(record.picture);
-        if (!frames.empty()) picture_ = Bitmap(picture::maskTopLeft(frames.front().image));
+        // Masked before it is scaled, so its edges blend with what is
+        // beneath rather than with the transparent colour.
+        if (!frames.empty()) masked_ = picture::maskTopLeft(frames.front().image);
         adopt(createChild(L"BUTTON", BS_OWNERDRAW, 0, record), Mouse::Own);
-        if (handle()) SendMessageW(handle(), WM_SETFONT, reinterpret_cast<WPARAM>(guiFont()), FALSE);
+        scaleChanged();
     }
 
     void setText(const std::wstring& text) override {
@@ -57,17 +59,19 @@ public:
         }
 
         const SIZE size{whole.right - whole.left, whole.bottom - whole.top};
-        const ButtonContent content = buttonContent(size, picture_.size(), !caption_.empty(), pressed, flat_);
+        const int dpi = window().dpi();
+        const ButtonContent content = buttonContent(size, picture_.size(), !caption_.empty(), pressed, flat_, dpi);
         const int saved = SaveDC(dc);
         IntersectClipRect(dc, content.clip.left, content.clip.top, content.clip.right, content.clip.bottom);
         picture_.draw(dc, content.picture.x, content.picture.y);
-        drawText(dc, caption_, guiFont(), GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT),
+        drawText(dc, caption_, window().guiFont(), GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT),
                  {.area = content.caption, .hAlign = HAlign::Centre, .vAlign = VAlign::Centre, .wrap = true});
         RestoreDC(dc, saved);
 
-        if (focused && !flat_ && size.cx > 8 && size.cy > 8) {
+        const int focusInset = scaled(4, dpi);
+        if (focused && !flat_ && size.cx > 2 * focusInset && size.cy > 2 * focusInset) {
             RECT dotted = whole;
-            InflateRect(&dotted, -4, -4);
+            InflateRect(&dotted, -focusInset, -focusInset);
             DrawFocusRect(dc, &dotted);
         }
         return true;
@@ -80,8 +84,14 @@ private:
         if (flat_) redraw();
     }
 
+    void scaleChanged() override {
+        picture_ = Bitmap(masked_, window().dpi());
+        if (handle()) SendMessageW(handle(), WM_SETFONT, reinterpret_cast<WPARAM>(window().guiFont()), FALSE);
+    }
+
     bool flat_;
     std::wstring caption_;
+    picture::Image masked_;
     Bitmap picture_;
     bool hover_ = false;
 };

@@ -16,19 +16,12 @@ namespace {
 constexpr UINT_PTR kSubclassId = 1;
 }
 
-HFONT guiFont() {
-    // Made once and never changed: the system's GUI font, in a face with the
-    // Chinese glyphs where the system's own has none.
-    static const FontHandle font = [] {
-        LOGFONTW description{};
-        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof description, &description);
-        return fontWithChinese(description);
-    }();
-    return font ? font.get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
-
 Control::Control(Window& window, const ControlRecord& record)
-    : window_(window), name_(record.name), kind_(record.kind), cursor_(record.cursor) {}
+    : window_(window),
+      place_{record.left, record.top, record.left + std::max(record.width, 0), record.top + std::max(record.height, 0)},
+      name_(record.name),
+      kind_(record.kind),
+      cursor_(record.cursor) {}
 
 Control::~Control() {
     if (handle_ && mouse_ != Mouse::Itself) RemoveWindowSubclass(handle_, subclassProc, kSubclassId);
@@ -42,8 +35,24 @@ HWND Control::createChild(const wchar_t* windowClass, DWORD style, DWORD exStyle
     if (record.tabStop) style |= WS_TABSTOP;
     // The window text is what assistive technology reads.
     const std::wstring text = widen(record.accessibleName.empty() ? record.text : record.accessibleName);
-    return CreateWindowExW(exStyle, windowClass, text.c_str(), style, record.left, record.top, std::max(record.width, 0),
-                           std::max(record.height, 0), window_.handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    const RECT at = place();
+    return CreateWindowExW(exStyle, windowClass, text.c_str(), style, at.left, at.top, at.right - at.left,
+                           at.bottom - at.top, window_.handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+RECT Control::place() const {
+    return scaledPlace(place_.left, place_.top, place_.right - place_.left, place_.bottom - place_.top,
+                       window_.dpi());
+}
+
+void Control::rescale() {
+    if (handle_) {
+        const RECT at = place();
+        SetWindowPos(handle_, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    scaleChanged();
+    if (handle_) InvalidateRect(handle_, nullptr, TRUE);
 }
 
 void Control::adopt(HWND handle, Mouse mouse) {

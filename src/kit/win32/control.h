@@ -37,6 +37,9 @@ public:
     virtual void refresh() {}
     // The window's created event has run.
     virtual void windowCreated() {}
+    // The window moved to a monitor of another scale: the control takes its
+    // place and size at the window's new dpi, and redraws.
+    void rescale();
     // The window is going away or the kit stops: end timers, animations and
     // web pages now.
     virtual void shutDown() {}
@@ -59,6 +62,8 @@ protected:
     // A child window of the top-level window at the record's place, visible
     // and enabled as the record says. Null when the system refuses it.
     HWND createChild(const wchar_t* windowClass, DWORD style, DWORD exStyle, const ControlRecord& record);
+    // The control's rectangle in the window's client area, at its dpi.
+    RECT place() const;
     // Takes the control's child window and, unless the window handles the
     // mouse itself, listens to its messages.
     void adopt(HWND handle, Mouse mouse);
@@ -71,6 +76,8 @@ protected:
     virtual bool message(UINT, WPARAM, LPARAM, LRESULT& /*result*/) { return false; }
     // Hooks for controls that react to the pointer themselves (buttons).
     virtual void hoverChanged(bool /*hovering*/) {}
+    // The window's dpi changed: fonts and pictures are made again for it.
+    virtual void scaleChanged() {}
 
     Window& window() const { return window_; }
     // Repaints the control now.
@@ -82,6 +89,7 @@ private:
     LRESULT mouse(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
 
     Window& window_;
+    RECT place_{};  // left, top, right, bottom in the layout's pixels
     std::string name_;
     ControlKind kind_;
     Cursor cursor_;
@@ -90,9 +98,6 @@ private:
     bool leftDown_ = false;
     bool hovering_ = false;
 };
-
-// The system's default GUI font (a stock object, never deleted).
-HFONT guiFont();
 
 std::unique_ptr<Control> makeLabel(Window& window, const ControlRecord& record);
 std::unique_ptr<Control> makePictureBox(Window& window, const ControlRecord& record);

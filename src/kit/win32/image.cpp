@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kit/win32/rules.h"
 #include "resources/resources.h"
 
 namespace kit::win32 {
@@ -44,6 +45,10 @@ Bitmap::Bitmap(const picture::Image& image) : bitmap_(dibSection(image, true)) {
         height_ = image.height;
     }
 }
+
+Bitmap::Bitmap(const picture::Image& image, int dpi)
+    : Bitmap(dpi == kDesignDpi ? image
+                               : picture::resized(image, scaled(image.width, dpi), scaled(image.height, dpi))) {}
 
 void Bitmap::draw(HDC dc, int x, int y) const {
     if (!bitmap_) return;

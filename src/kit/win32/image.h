@@ -17,6 +17,8 @@ public:
     Bitmap() = default;
     // Empty when the image is, or when GDI has no room for it.
     explicit Bitmap(const picture::Image& image);
+    // The image at the display scale `dpi`, resampled smoothly.
+    Bitmap(const picture::Image& image, int dpi);
 
     bool empty() const { return !bitmap_; }
     SIZE size() const { return {width_, height_}; }

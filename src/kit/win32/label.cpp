@@ -18,11 +18,12 @@ public:
           background_(record.background),
           textColour_(record.textColour),
           text_(widen(record.text)),
-          font_(fontFor(record.font)),
+          font_(record.font),
           hAlign_(record.hAlign),
           vAlign_(record.vAlign) {
         const std::vector<picture::Frame> frames = builtinFrames(record.picture);
-        if (!frames.empty()) tile_ = Bitmap(frames.front().image);
+        if (!frames.empty()) picture_ = frames.front().image;
+        scaleChanged();
         adopt(createChild(kControlClass, 0, 0, record), Mouse::DragSource);
     }
 
@@ -37,15 +38,24 @@ private:
         BrushHandle brush(CreateSolidBrush(colourRef(background_, GetSysColor(COLOR_BTNFACE))));
         FillRect(dc, &client, brush.get());
         tile_.tile(dc, client);
-        drawText(dc, text_, font_.get(), colourRef(textColour_, GetSysColor(COLOR_BTNTEXT)),
+        drawText(dc, text_, scaledFont_ ? scaledFont_.get() : window().guiFont(),
+                 colourRef(textColour_, GetSysColor(COLOR_BTNTEXT)),
                  {.area = client, .hAlign = hAlign_, .vAlign = vAlign_, .wrap = true});
+    }
+
+    void scaleChanged() override {
+        // The tile grows with the scale, so the texture keeps its look.
+        tile_ = Bitmap(picture_, window().dpi());
+        scaledFont_ = fontFor(font_.view(), window().dpi());
     }
 
     Colour background_, textColour_;
     std::wstring text_;
-    FontHandle font_;
+    KeptFont font_;
+    FontHandle scaledFont_;
     HAlign hAlign_;
     VAlign vAlign_;
+    picture::Image picture_;
     Bitmap tile_;
 };
 

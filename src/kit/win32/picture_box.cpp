@@ -30,17 +30,25 @@ private:
         int delayMs;
     };
 
-    void show(const std::vector<picture::Frame>& frames) {
+    void show(std::vector<picture::Frame> frames) {
         stopAnimation();
-        frames_.clear();
+        pictures_ = std::move(frames);
         current_ = 0;
-        for (const picture::Frame& f : frames) {
-            Bitmap bitmap(f.image);
-            if (!bitmap.empty()) frames_.push_back({std::move(bitmap), frameDelayMs(f.delayMs)});
-        }
+        makeFrames();
         if (animate_ && frames_.size() > 1) scheduleNextFrame();
         redraw();
     }
+
+    // The frames as drawn at the window's scale.
+    void makeFrames() {
+        frames_.clear();
+        for (const picture::Frame& f : pictures_) {
+            Bitmap bitmap(f.image, window().dpi());
+            if (!bitmap.empty()) frames_.push_back({std::move(bitmap), frameDelayMs(f.delayMs)});
+        }
+        if (current_ >= frames_.size()) current_ = 0;
+    }
+    void scaleChanged() override { makeFrames(); }
 
     void scheduleNextFrame() {
         if (handle()) SetTimer(handle(), kFrameTimer, static_cast<UINT>(frames_[current_].delayMs), nullptr);
@@ -67,6 +75,7 @@ private:
 
     Colour background_;
     bool animate_;
+    std::vector<picture::Frame> pictures_;  // as decoded
     std::vector<Shown> frames_;
     std::size_t current_ = 0;
 };

@@ -42,11 +42,11 @@ COLORREF colourRef(Colour colour, COLORREF systemDefault) {
     return colour == kSystemDefault ? systemDefault : static_cast<COLORREF>(colour & 0x00FFFFFFu);
 }
 
-bool logFont(const Font& font, LOGFONTW& out) {
+bool logFont(const Font& font, LOGFONTW& out, int dpi) {
     if (font.face.empty() && font.pixelHeight == 0) return false;
     out = LOGFONTW{};
     // Negative: the character height, not the cell's.
-    out.lfHeight = -std::abs(font.pixelHeight);
+    out.lfHeight = -scaled(std::abs(font.pixelHeight), dpi);
     out.lfWeight = font.weight > 0 ? font.weight : FW_NORMAL;
     out.lfCharSet = DEFAULT_CHARSET;
     out.lfOutPrecision = OUT_DEFAULT_PRECIS;
@@ -106,27 +106,50 @@ POINT centredOrigin(SIZE screen, SIZE window) {
     return {(screen.cx - window.cx) / 2, (screen.cy - window.cy) / 2};
 }
 
+POINT placedOrigin(const RECT& monitor, const RECT& workArea, SIZE window) {
+    const POINT centred = centredOrigin({monitor.right - monitor.left, monitor.bottom - monitor.top}, window);
+    const auto inside = [](LONG at, LONG size, LONG first, LONG last) {
+        if (size >= last - first) return first;  // too large: its start shows
+        return std::clamp(at, first, last - size);
+    };
+    return {inside(monitor.left + centred.x, window.cx, workArea.left, workArea.right),
+            inside(monitor.top + centred.y, window.cy, workArea.top, workArea.bottom)};
+}
+
+int scaled(int length, int dpi) { return MulDiv(length, dpi, kDesignDpi); }
+
+RECT scaledPlace(int left, int top, int width, int height, int dpi) {
+    return {scaled(left, dpi), scaled(top, dpi), scaled(left + std::max(width, 0), dpi),
+            scaled(top + std::max(height, 0), dpi)};
+}
+
+int designLength(int pixels, int dpi) { return dpi > 0 ? MulDiv(pixels, kDesignDpi, dpi) : pixels; }
+
+int pageZoomPercent(int dpi) { return scaled(100, dpi); }
+
 bool beyondDragThreshold(POINT press, POINT now, SIZE threshold) {
     return std::abs(now.x - press.x) > threshold.cx || std::abs(now.y - press.y) > threshold.cy;
 }
 
 POINT trayMenuCorner(POINT cursor) { return {cursor.x - 5, cursor.y - 5}; }
 
-ButtonContent buttonContent(SIZE button, SIZE picture, bool hasCaption, bool pressed, bool flat) {
+ButtonContent buttonContent(SIZE button, SIZE picture, bool hasCaption, bool pressed, bool flat, int dpi) {
     const int w = button.cx, h = button.cy;
-    const int shift = pressed ? 1 : 0;
+    const int shift = pressed ? scaled(1, dpi) : 0;
     // A flat button has no edge, so its picture may reach the border.
-    const int inset = flat ? 0 : 2;
+    const int inset = flat ? 0 : scaled(2, dpi);
+    const int margin = scaled(3, dpi);
     ButtonContent c;
     c.clip = {inset, inset, std::max(inset, w - inset), std::max(inset, h - inset)};
-    int textLeft = 3;
+    int textLeft = margin;
     if (picture.cx > 0 && picture.cy > 0) {
-        const int px = hasCaption ? 3 : (w - picture.cx) / 2;
+        const int px = hasCaption ? margin : (w - picture.cx) / 2;
         const int py = (h - picture.cy) / 2;
         c.picture = {px + shift, py + shift};
-        if (hasCaption) textLeft = px + picture.cx + 2;
+        if (hasCaption) textLeft = px + picture.cx + scaled(2, dpi);
     }
-    c.caption = {textLeft + shift, 3 + shift, std::max(textLeft, w - 3) + shift, std::max(3, h - 3) + shift};
+    c.caption = {textLeft + shift, margin + shift, std::max(textLeft, w - margin) + shift,
+                 std::max(margin, h - margin) + shift};
     return c;
 }
 

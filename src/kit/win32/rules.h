@@ -29,7 +29,8 @@ COLORREF colourRef(Colour colour, COLORREF systemDefault);
 
 // A layout font: the height is the character height, the character set the
 // system's; empty face: false, the caller takes the default GUI font.
-bool logFont(const Font& font, LOGFONTW& out);
+// Its pixel height is scaled to `dpi`.
+bool logFont(const Font& font, LOGFONTW& out, int dpi = 96);
 
 // DrawText flags for a text aligned in its box: one line cut at the edge,
 // or wrapped at word boundaries (vertical placement is then the caller's).
@@ -47,6 +48,25 @@ int keyMask(WPARAM mouseKeys, bool altDown);
 // Top-left corner of a window of this outer size centred on a screen of
 // that size.
 POINT centredOrigin(SIZE screen, SIZE window);
+// Where a window the layout centres goes: centred on its monitor when it
+// fits inside the monitor's work area (the monitor less the taskbar), else
+// moved only as far as it must to lie inside it; where it is larger than
+// the work area, its top-left corner is the work area's, so its top edge and
+// the controls along it can always be reached.
+POINT placedOrigin(const RECT& monitor, const RECT& workArea, SIZE window);
+
+// Display scale. The layouts are in pixels of a 96-dpi display; on a
+// monitor of another scale each length is multiplied by dpi / 96.
+inline constexpr int kDesignDpi = 96;
+// A length at this dpi, rounded to the nearest pixel (halves away from 0).
+int scaled(int length, int dpi);
+// A control's rectangle at this dpi: its edges are scaled, not its size,
+// so controls that meet in the layout still meet, with no gap or overlap.
+RECT scaledPlace(int left, int top, int width, int height, int dpi);
+// A length on the screen in the layout's pixels again.
+int designLength(int pixels, int dpi);
+// The web views' page zoom in percent: the pages grow with the rest.
+int pageZoomPercent(int dpi);
 
 // True once the pointer has left the drag rectangle around the press.
 bool beyondDragThreshold(POINT press, POINT now, SIZE threshold);
@@ -63,7 +83,8 @@ struct ButtonContent {
     RECT caption{};
     RECT clip{};  // a raised button's content stays inside its edge
 };
-ButtonContent buttonContent(SIZE button, SIZE picture, bool hasCaption, bool pressed, bool flat);
+// Its margins and the pressed shift grow with the display scale (`dpi`).
+ButtonContent buttonContent(SIZE button, SIZE picture, bool hasCaption, bool pressed, bool flat, int dpi = 96);
 
 // A CP936 text as the wide APIs take it; invalid bytes become U+FFFD.
 std::wstring wideFromCp936(std::string_view cp936);

@@ -1,6 +1,6 @@
 #include "kit/win32/text.h"
 
-#include "kit/win32/control.h"
+#include "kit/win32/display.h"
 #include "kit/win32/rules.h"
 
 namespace kit::win32 {
@@ -37,16 +37,25 @@ FontHandle fontWithChinese(LOGFONTW description) {
     return font;
 }
 
-FontHandle fontFor(const Font& font) {
+FontHandle fontFor(const Font& font, int dpi) {
     LOGFONTW description;
-    if (!logFont(font, description)) return {};
+    if (!logFont(font, description, dpi)) return {};
+    return fontWithChinese(description);
+}
+
+FontHandle guiFontFor(int dpi) {
+    LOGFONTW description{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof description, &description);
+    // The stock font is made for the system's scale at logon; a monitor of
+    // another scale gets it in proportion.
+    description.lfHeight = MulDiv(description.lfHeight, dpi, systemDpi());
     return fontWithChinese(description);
 }
 
 void drawText(HDC dc, const std::wstring& text, HFONT font, COLORREF colour, const TextBox& box) {
     if (text.empty() || box.area.right <= box.area.left || box.area.bottom <= box.area.top) return;
     const int saved = SaveDC(dc);
-    SelectObject(dc, font ? font : guiFont());
+    SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, colour);
     const UINT format = textFormat(box.hAlign, box.vAlign, box.wrap);

@@ -19,7 +19,8 @@ public:
         : Control(window, record),
           text_(widen(record.text)),
           colour_(record.textColour),
-          font_(fontFor(record.font)),
+          font_(record.font),
+          scaledFont_(fontFor(font_.view(), window.dpi())),
           hAlign_(record.hAlign),
           vAlign_(record.vAlign) {
         adopt(createChild(kControlClass, 0, 0, record), Mouse::Own);
@@ -42,15 +43,18 @@ private:
         if (!canvas || !pixels) return;
         const HGDIOBJ previous = SelectObject(canvas.get(), pixels.get());
         window().paintBeneath(handle(), canvas.get());
-        drawText(canvas.get(), text_, font_.get(), colourRef(colour_, GetSysColor(COLOR_BTNTEXT)),
+        drawText(canvas.get(), text_, scaledFont_ ? scaledFont_.get() : window().guiFont(), colourRef(colour_, GetSysColor(COLOR_BTNTEXT)),
                  {.area = client, .hAlign = hAlign_, .vAlign = vAlign_});
         BitBlt(dc, 0, 0, client.right, client.bottom, canvas.get(), 0, 0, SRCCOPY);
         SelectObject(canvas.get(), previous);
     }
 
+    void scaleChanged() override { scaledFont_ = fontFor(font_.view(), window().dpi()); }
+
     std::wstring text_;
     Colour colour_;
-    FontHandle font_;
+    KeptFont font_;
+    FontHandle scaledFont_;
     HAlign hAlign_;
     VAlign vAlign_;
 };

@@ -6,6 +6,7 @@
 #include "kit/wide_win32.h"
 #include "kit/win32/browser_host.h"
 #include "kit/win32/control.h"
+#include "kit/win32/rules.h"
 #include "kit/win32/window.h"
 
 namespace kit::win32 {
@@ -16,14 +17,14 @@ class WebView final : public Control {
 public:
     WebView(Window& window, const ControlRecord& record)
         : Control(window, record), initialAddress_(record.initialAddress) {
-        const RECT bounds{record.left, record.top, record.left + record.width, record.top + record.height};
-        host_ = std::make_unique<BrowserHost>(window.handle(), bounds, record.disabled);
+        host_ = std::make_unique<BrowserHost>(window.handle(), place(), record.disabled);
         if (!host_->ok()) {
             debugLog(G_LOG_DOMAIN, "no web browser control for " + name());
             host_.reset();
             return;
         }
         adopt(host_->window(), Mouse::Itself);
+        scaleChanged();
     }
 
     // The initial address waits for the created event, which usually sends
@@ -40,6 +41,10 @@ public:
         if (host_) host_->refresh();
     }
     bool translateKey(MSG& message) override { return host_ && host_->translateKey(message); }
+    // The pages grow with the window.
+    void scaleChanged() override {
+        if (host_) host_->setPageZoom(pageZoomPercent(window().dpi()));
+    }
     void shutDown() override {
         adopt(nullptr, Mouse::Itself);
         host_.reset();

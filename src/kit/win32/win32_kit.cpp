@@ -96,14 +96,21 @@ WindowId Win32Kit::openWindow(const WindowLayout& layout, Bindings bindings, boo
     const WindowId id = nextId_++;
     auto window = std::make_shared<Window>(*this, id, layout, std::move(bindings), modal);
     windows_.emplace(id, window);
+    ++opening_;
     if (!window->build(layout)) {
+        --opening_;
         windows_.erase(id);
         window->tearDown();
+        finishHandOvers();
         return 0;
     }
     dispatch({.kind = EventKind::Created, .window = id});
     // The created handler may have destroyed it already.
-    if (!find(id) || stopped_) return id;
+    if (!find(id) || stopped_) {
+        --opening_;
+        finishHandOvers();
+        return id;
+    }
     window->created();
     if (modal) {
         // Disabled before the window shows, so that it takes the activation.
@@ -116,12 +123,21 @@ WindowId Win32Kit::openWindow(const WindowLayout& layout, Bindings bindings, boo
         window->setDisabledWindows(std::move(disabled));
     }
     window->showFirst();
+    --opening_;
+    // Activated while the windows it replaces still held the foreground;
+    // now they may go.
+    finishHandOvers();
     if (modal) {
         modal_.push_back(id);
         serve([this, id] { return !find(id); });
         std::erase(modal_, id);
     }
     return id;
+}
+
+void Win32Kit::finishHandOvers() {
+    if (opening_ > 0) return;
+    for (const auto& [id, window] : windows_) window->finishHandOver();
 }
 
 void Win32Kit::serve(const std::function<bool()>& done) {
@@ -204,6 +220,8 @@ void Win32Kit::openInBrowser(const Text& address) {
 
 void Win32Kit::showMessage(const Text& text, const Text& title) {
     if (stopped_) return;
+    // Made while a window handing over still holds the foreground, the box
+    // takes it; that window then goes (Window: WM_ACTIVATE).
     MessageBoxW(nullptr, wideFromCp936(text).c_str(), wideFromCp936(title).c_str(),
                 MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
 }

@@ -20,6 +20,7 @@ class Control;
 // Private messages of our windows.
 inline constexpr UINT kDestroyMessage = WM_APP + 1;  // destroy the window now
 inline constexpr UINT kTrayMessage = WM_APP + 2;     // the tray icon's notifications
+inline constexpr UINT kHandOverMessage = WM_APP + 3; // the foreground has moved on: hide now
 
 class Win32Kit final : public WindowTable<Window, Control> {
 public:
@@ -49,6 +50,10 @@ public:
     // The message taskbars send when they (re)start, to get icons back.
     UINT taskbarCreatedMessage() const { return taskbarCreated_; }
 
+    // True while a window is being opened: built, its created event
+    // running, not yet shown.
+    bool opening() const { return opening_ > 0; }
+
     // Serves messages until `done` holds, the kit stops or WM_QUIT comes.
     void serve(const std::function<bool()>& done);
     // A press on a window that a modal window (or a message box) disabled:
@@ -60,10 +65,13 @@ private:
     // Key messages for our windows: web views first, then the Esc rule.
     bool preTranslate(MSG& message);
     std::shared_ptr<Window> findByHandle(HWND handle) const;
+    // Hides the windows that stayed to hand the foreground over.
+    void finishHandOvers();
 
     bool ready_ = false;
     std::vector<WindowId> modal_;  // the modal windows open, innermost last
     bool quit_ = false;  // WM_QUIT came: every loop ends
+    int opening_ = 0;    // windows between build and first show
     WindowHandle owner_;
     UINT taskbarCreated_ = 0;
 };

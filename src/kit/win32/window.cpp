@@ -2,10 +2,15 @@
 
 #include <windowsx.h>
 
+#include <string>
+
+#include "kit/debug_log.h"
 #include "kit/picture/picture.h"
 #include "kit/rules.h"
 #include "kit/wide_win32.h"
+#include "kit/win32/display.h"
 #include "kit/win32/rules.h"
+#include "kit/win32/text.h"
 #include "kit/win32/tray.h"
 #include "kit/win32/win32_kit_impl.h"
 
@@ -20,6 +25,12 @@ constexpr UINT kFirstCommand = 1000;
 constexpr DWORD kFrameExStyles = WS_EX_TOOLWINDOW | WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE | WS_EX_DLGMODALFRAME;
 // What a window's style keeps when its frame changes.
 constexpr DWORD kStateStyles = WS_VISIBLE | WS_DISABLED | WS_MINIMIZE | WS_MAXIMIZE;
+
+// "left top right bottom", for the log.
+std::string rectText(const RECT& r) {
+    return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
+           std::to_string(r.bottom);
+}
 
 POINT screenPoint(HWND handle, LPARAM lParam) {
     POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -72,9 +83,18 @@ bool Window::build(const WindowLayout& layout) {
     const bool owned = modal_ || !showInTaskbar_;
     if (!owned) style.exStyle |= WS_EX_APPWINDOW;
     backgroundBrush_.reset(CreateSolidBrush(colourRef(background_, GetSysColor(COLOR_BTNFACE))));
-    const HWND handle =
-        CreateWindowExW(style.exStyle, kWindowClass, widen(title_).c_str(), style.style, left_, top_, width_, height_,
-                        owned ? kit_.owner() : nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    // Drawn at the scale of the monitor it opens on: the primary one, where
+    // it is centred, or the one holding its stored corner.
+    const HMONITOR monitor = startPosition_ == StartPosition::Stored
+                                 ? MonitorFromPoint({left_, top_}, MONITOR_DEFAULTTOPRIMARY)
+                                 : primaryMonitor();
+    dpi_ = monitorDpi(monitor);
+    guiFont_ = guiFontFor(dpi_);
+    // A window's own size is scaled as a whole (its place is where it opens).
+    const HWND handle = CreateWindowExW(style.exStyle, kWindowClass, widen(title_).c_str(), style.style,
+                                        scaled(left_, dpi_), scaled(top_, dpi_), scaled(width_, dpi_),
+                                        scaled(height_, dpi_),
+                                        owned ? kit_.owner() : nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!handle) {
         building_ = false;
         return false;
@@ -169,19 +189,48 @@ void Window::created() {
     for (auto& control : controls_) control->windowCreated();
 }
 
+HFONT Window::guiFont() const {
+    return guiFont_ ? guiFont_.get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
 void Window::showFirst() {
     if (startPosition_ == StartPosition::Minimised) {
         // A window that starts minimised comes back from the taskbar centred.
         centre();
     }
     applyState(stateAtStart(startPosition_));
-    SetForegroundWindow(handle());
+    activate();
+    const RECT outer = outerRect();
+    const MonitorArea area = monitorArea(primaryMonitor());
+    debugLog(G_LOG_DOMAIN, "shown " + name_ + " at " + rectText(outer) + " dpi " + std::to_string(dpi_) +
+                               " monitor " + rectText(area.monitor) + " work " + rectText(area.work));
 }
 
 void Window::present() {
     if (!IsWindowVisible(handle())) return;
     if (IsIconic(handle())) ShowWindow(handle(), SW_RESTORE);
+    activate();
+}
+
+void Window::activate() {
+    const HWND foreground = GetForegroundWindow();
+    DWORD process = 0;
+    if (foreground) GetWindowThreadProcessId(foreground, &process);
+    debugLog(G_LOG_DOMAIN, "activating " + name_ + "; the foreground is " +
+                               (foreground == handle()               ? "its own"
+                                : process == GetCurrentProcessId() ? "the program's"
+                                : foreground                        ? "another program's"
+                                                                    : "nobody's"));
+    SetWindowPos(handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SetForegroundWindow(handle());
+}
+
+void Window::finishHandOver() {
+    if (!handingOver_) return;
+    handingOver_ = false;
+    if (tornDown_ || !IsWindowVisible(handle())) return;
+    ShowWindow(handle(), SW_HIDE);
+    debugLog(G_LOG_DOMAIN, "hid " + name_ + " after handing the foreground over");
 }
 
 void Window::scheduleDestroy() {
@@ -194,8 +243,20 @@ void Window::setVisible(bool visible) {
     if (tornDown_) return;
     const bool shown = IsWindowVisible(handle());
     if (!visible) {
+        if (!shown || handingOver_) return;
+        // Hiding the foreground window would hand the foreground to another
+        // program, and the window about to show could not take it back.
+        if (kit_.opening() && GetForegroundWindow() == handle()) {
+            handingOver_ = true;
+            return;
+        }
         // A minimised window stays minimised while hidden.
-        if (shown) ShowWindow(handle(), SW_HIDE);
+        ShowWindow(handle(), SW_HIDE);
+        debugLog(G_LOG_DOMAIN, "hid " + name_);
+        return;
+    }
+    if (handingOver_) {
+        handingOver_ = false;
         return;
     }
     if (shown) return;
@@ -227,13 +288,30 @@ void Window::applyState(WindowState state) {
     }
     if (IsIconic(h) || IsZoomed(h)) ShowWindow(h, SW_RESTORE);
     if (state == WindowState::Centre) centre();
-    if (!IsWindowVisible(h)) ShowWindow(h, SW_SHOW);
+    const bool shown = IsWindowVisible(h);
+    if (!shown) ShowWindow(h, SW_SHOW);
+    // Centred on request (the tray's click) it also comes to the front:
+    // the user asked for it, and it may lie under other programs' windows.
+    if (shown && state == WindowState::Centre) activate();
 }
 
 void Window::centre() {
-    const POINT at = centredOrigin({GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
-                                   {width(), height()});
+    const RECT outer = outerRect();
+    const MonitorArea area = monitorArea(primaryMonitor());
+    const POINT at = placedOrigin(area.monitor, area.work, {outer.right - outer.left, outer.bottom - outer.top});
     SetWindowPos(handle(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Window::rescale(int dpi, POINT origin) {
+    if (tornDown_ || dpi <= 0) return;
+    dpi_ = dpi;
+    guiFont_ = guiFontFor(dpi_);
+    // The outer size is the layout's at the new scale, whatever the frame.
+    SetWindowPos(handle(), nullptr, origin.x, origin.y, scaled(width_, dpi_), scaled(height_, dpi_),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    for (auto& control : controls_) control->rescale();
+    if (corners_) applyRoundCorners(corners_->cx, corners_->cy);
+    RedrawWindow(handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 RECT Window::outerRect() const {
@@ -248,12 +326,12 @@ RECT Window::outerRect() const {
 
 int Window::width() const {
     const RECT r = outerRect();
-    return r.right - r.left;
+    return designLength(r.right - r.left, dpi_);
 }
 
 int Window::height() const {
     const RECT r = outerRect();
-    return r.bottom - r.top;
+    return designLength(r.bottom - r.top, dpi_);
 }
 
 void Window::setBorder(Border style) {
@@ -273,7 +351,11 @@ void Window::setBorder(Border style) {
 
 void Window::applyRoundCorners(int cornerWidth, int cornerHeight) {
     if (tornDown_) return;
-    RegionHandle region(CreateRoundRectRgn(0, 0, width(), height(), cornerWidth, cornerHeight));
+    corners_ = SIZE{cornerWidth, cornerHeight};
+    // Cut in the window's own pixels, so the corners stay round at any scale.
+    const RECT outer = outerRect();
+    RegionHandle region(CreateRoundRectRgn(0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                                           scaled(cornerWidth, dpi_), scaled(cornerHeight, dpi_)));
     if (!region) return;
     // From here the window owns the region; only a refused one is ours to delete.
     if (SetWindowRgn(handle(), region.get(), TRUE)) region.release();
@@ -455,6 +537,21 @@ LRESULT Window::handleMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam
         case kDestroyMessage:
             kit_.destroyNow(id_);  // may free this window once the message is done
             return 0;
+        case WM_ACTIVATE:
+            // Another window (the program's next one, or its message box)
+            // has the foreground now: a window handing over may go.
+            if (handingOver_ && LOWORD(wParam) == WA_INACTIVE) PostMessageW(h, kHandOverMessage, 0, 0);
+            break;
+        case kHandOverMessage:
+            finishHandOver();
+            return 0;
+        case WM_DPICHANGED: {
+            // Moved onto a monitor of another scale: the system suggests
+            // where; the size is the layout's at the new scale.
+            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+            rescale(HIWORD(wParam), {suggested->left, suggested->top});
+            return 0;
+        }
         case kTrayMessage:
             if (const TrayEvent event = trayEventFor(static_cast<UINT>(lParam)); event != TrayEvent::None) {
                 raise({.kind = EventKind::Tray, .tray = event});

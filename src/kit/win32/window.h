@@ -46,6 +46,11 @@ public:
     WindowId id() const { return id_; }
     const std::string& name() const { return name_; }
     HWND handle() const { return handle_.get(); }
+    // The display scale the window is drawn at: dots per inch of its
+    // monitor (96 at 100 %).
+    int dpi() const { return dpi_; }
+    // The system's GUI font at the window's scale.
+    HFONT guiFont() const;
     bool building() const { return building_; }
     bool dragAnywhere() const { return dragAnywhere_; }
     bool escCloses() const { return escCloses_; }
@@ -65,6 +70,12 @@ public:
     const std::vector<WindowId>& disabledWindows() const { return disabledWindows_; }
 
     void setVisible(bool visible);
+    // Hidden while it holds the foreground and another window of the
+    // program is about to show: it stays until that one has taken the
+    // activation from it (Windows lets only the foreground's holder hand it
+    // on), then hides.
+    bool handingOver() const { return handingOver_; }
+    void finishHandOver();
     void setState(WindowState state);
     void setBorder(Border border);
     int width() const;
@@ -116,6 +127,11 @@ private:
     void makeMenuBar();
     UINT commandFor(std::string_view caption);
     void centre();
+    // Brings the window to the front and activates it; logged, so tests see
+    // whether the program held the foreground when it asked.
+    void activate();
+    // Takes the place and size of the window and its controls at `dpi`.
+    void rescale(int dpi, POINT origin);
     RECT outerRect() const;
     void applyState(WindowState state);
 
@@ -138,6 +154,10 @@ private:
     bool tornDown_ = false;
     bool destroyPosted_ = false;
     WindowHandle handle_;
+    int dpi_ = 96;
+    FontHandle guiFont_;
+    std::optional<SIZE> corners_;  // the round corners asked for, in layout pixels
+    bool handingOver_ = false;
     BrushHandle backgroundBrush_;
     std::vector<std::unique_ptr<Control>> controls_;  // layout order: first on top
     UINT_PTR nextTimerId_ = 1;
