@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
 #include "kit/gtk/extras.h"
 #include "kit/gtk/gtk_kit.h"
 #include "kit_layouts.h"
-#include "kit/text.h"
 #include "resources/resources.h"
 #include "settings/download.h"
 
@@ -196,11 +196,11 @@ private:
             {"timer", true, "WINDOW CONTROL MS", "",
              [](Driver& d, A a) { d.kit_.setTimerPeriod({a.w, a.control}, std::stoi(a.rest)); }},
             {"text", true, "WINDOW CONTROL TEXT", "",
-             [](Driver& d, A a) { d.kit_.setText({a.w, a.control}, kit::utf8ToCp936(a.rest)); }},
+             [](Driver& d, A a) { d.kit_.setText({a.w, a.control}, base::utf8ToCp936(a.rest)); }},
             {"picture", true, "WINDOW CONTROL FILE", "",
              [](Driver& d, A a) { d.kit_.setPicture({a.w, a.control}, readFile(a.rest)); }},
             {"navigate", true, "WINDOW CONTROL ADDRESS", "",
-             [](Driver& d, A a) { d.kit_.navigate({a.w, a.control}, kit::utf8ToCp936(a.rest)); }},
+             [](Driver& d, A a) { d.kit_.navigate({a.w, a.control}, base::utf8ToCp936(a.rest)); }},
             {"html", true, "WINDOW CONTROL HTML", "",
              [](Driver& d, A a) { kit::gtk::loadHtml(d.kit_, {a.w, a.control}, a.rest); }},
             {"refresh", true, "WINDOW CONTROL", "", [](Driver& d, A a) { d.kit_.refresh({a.w, a.control}); }},
@@ -235,9 +235,9 @@ private:
              }},
             {"loaded", false, "WINDOW", "loaded WINDOW (once its pages have loaded)",
              [](Driver& d, A a) { d.waitLoaded(a.name, a.w); }},
-            {"browser", false, "ADDRESS", "", [](Driver& d, A a) { d.kit_.openInBrowser(kit::utf8ToCp936(a.text)); }},
+            {"browser", false, "ADDRESS", "", [](Driver& d, A a) { d.kit_.openInBrowser(base::utf8ToCp936(a.text)); }},
             {"message", false, "TEXT", "",
-             [](Driver& d, A a) { d.kit_.showMessage(kit::utf8ToCp936(a.text), kit::utf8ToCp936("提示：")); }},
+             [](Driver& d, A a) { d.kit_.showMessage(base::utf8ToCp936(a.text), base::utf8ToCp936("提示：")); }},
             {"a11y", true, "WINDOW CONTROL", "a11y WINDOW CONTROL ROLE|NAME|DESCRIPTION (what ATK says)",
              [](Driver&, A a) {
                  GtkWidget* widget = widgetByName(GTK_WIDGET(toplevelByRole(a.name)), a.control);

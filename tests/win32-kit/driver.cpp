@@ -47,8 +47,8 @@
 #include <thread>
 #include <vector>
 
-#include "kit/text.h"
-#include "kit/wide_win32.h"
+#include "base/text.h"
+#include "base/wide_win32.h"
 #include "kit/win32/extras.h"
 #include "kit/win32/win32_kit.h"
 #include "kit_layouts.h"
@@ -109,7 +109,7 @@ void say(const std::string& line) {
 std::string number(long value) { return std::to_string(value); }
 
 std::vector<std::uint8_t> readFile(const std::string& path) {
-    std::ifstream in(std::filesystem::path(kit::widen(path)), std::ios::binary);
+    std::ifstream in(std::filesystem::path(base::widen(path)), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
@@ -161,7 +161,7 @@ public:
             in >> control;
             wchar_t text[256] = {};
             GetWindowTextW(kit::win32::controlWindow(kit_, {w, control}), text, 256);
-            return say("name " + name + " " + control + " " + kit::narrow(text));
+            return say("name " + name + " " + control + " " + base::narrow(text));
         } else if (verb == "progress") {
             in >> control;
             kit_.setProgressPosition({w, control}, std::stoi(rest()));
@@ -172,20 +172,20 @@ public:
             kit_.setTimerPeriod({w, control}, std::stoi(rest()));
         } else if (verb == "text") {
             in >> control;
-            kit_.setText({w, control}, kit::utf8ToCp936(rest()));
+            kit_.setText({w, control}, base::utf8ToCp936(rest()));
         } else if (verb == "picture") {
             in >> control;
             kit_.setPicture({w, control}, readFile(rest()));
         } else if (verb == "navigate") {
             in >> control;
-            kit_.navigate({w, control}, kit::utf8ToCp936(rest()));
+            kit_.navigate({w, control}, base::utf8ToCp936(rest()));
         } else if (verb == "refresh") {
             in >> control;
             kit_.refresh({w, control});
         } else if (verb == "browser") {
-            kit_.openInBrowser(kit::utf8ToCp936(name + (in.eof() ? "" : " " + rest())));
+            kit_.openInBrowser(base::utf8ToCp936(name + (in.eof() ? "" : " " + rest())));
         } else if (verb == "message") {
-            kit_.showMessage(kit::utf8ToCp936(name + (in.eof() ? "" : " " + rest())), kit::utf8ToCp936("提示："));
+            kit_.showMessage(base::utf8ToCp936(name + (in.eof() ? "" : " " + rest())), base::utf8ToCp936("提示："));
             return say("message-returned");
         } else if (verb == "metrics") {
             return say("metrics fixedframe " + number(GetSystemMetrics(SM_CXFIXEDFRAME)) + " sizeframe " +
@@ -195,7 +195,7 @@ public:
         } else if (verb == "menu") {
             return describeMenu();
         } else if (verb == "dialog") {
-            return describeDialog(kit::widen(name + (in.eof() ? "" : " " + rest())));
+            return describeDialog(base::widen(name + (in.eof() ? "" : " " + rest())));
         } else if (verb == "stop") {
             kit_.stop();
         } else {
@@ -297,7 +297,7 @@ private:
             wchar_t text[128] = {};
             GetMenuStringW(bar, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
             items += ' ';
-            items += kit::narrow(text);
+            items += base::narrow(text);
         }
         return items;
     }
@@ -317,7 +317,7 @@ private:
                 RECT item{};
                 GetMenuItemRect(nullptr, menu, static_cast<UINT>(i), &item);
                 const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
-                say("item " + kit::narrow(text) + " " + number(item.left) + " " + number(item.top) + " " +
+                say("item " + base::narrow(text) + " " + number(item.left) + " " + number(item.top) + " " +
                     number(item.right - item.left) + " " + number(item.bottom - item.top) +
                     ((state & MF_GRAYED) ? " disabled" : "") + ((state & MF_CHECKED) ? " checked" : ""));
             }
@@ -378,7 +378,7 @@ LRESULT CALLBACK inboxProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 // reader sees every .txt complete.
 int record(const std::string& folder, const std::string& address) {
     wchar_t name[MAX_PATH];
-    if (GetTempFileNameW(kit::widen(folder).c_str(), L"rec", 0, name) == 0) return 1;
+    if (GetTempFileNameW(base::widen(folder).c_str(), L"rec", 0, name) == 0) return 1;
     const std::filesystem::path reserved(name);
     std::filesystem::path part = reserved, done = reserved;
     part.replace_extension(".part");
@@ -394,7 +394,7 @@ int record(const std::string& folder, const std::string& address) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc == 4 && std::wstring_view(argv[1]) == L"--record") return record(kit::narrow(argv[2]), kit::narrow(argv[3]));
+    if (argc == 4 && std::wstring_view(argv[1]) == L"--record") return record(base::narrow(argv[2]), base::narrow(argv[3]));
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     std::unique_ptr<kit::Kit> kit = kit::makeWin32Kit();

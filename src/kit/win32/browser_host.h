@@ -30,7 +30,7 @@ public:
     bool ok() const;
     // Navigate with no flags (the page enters the history), no target
     // frame, no post data and no extra headers.
-    void navigate(const std::wstring& address);  // address already passed through kit::viewAddress
+    void navigate(const std::wstring& address);  // address already passed through base::viewAddress
     void refresh();
     // True when the control has the keyboard focus and used the key (for the Esc rule: offered to the browser first).
     bool translateKey(MSG& message);

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "kit/wide_win32.h"
+#include "base/wide_win32.h"
 #include "kit/win32/rules.h"
 #include "kit/win32/text.h"
 #include "kit/win32/window.h"
@@ -41,7 +41,7 @@ HWND Control::createChild(const wchar_t* windowClass, DWORD style, DWORD exStyle
     if (record.disabled) style |= WS_DISABLED;
     if (record.tabStop) style |= WS_TABSTOP;
     // The window text is what assistive technology reads.
-    const std::wstring text = widen(record.accessibleName.empty() ? record.text : record.accessibleName);
+    const std::wstring text = base::widen(record.accessibleName.empty() ? record.text : record.accessibleName);
     return CreateWindowExW(exStyle, windowClass, text.c_str(), style, record.left, record.top, std::max(record.width, 0),
                            std::max(record.height, 0), window_.handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
 }

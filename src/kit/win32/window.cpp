@@ -2,9 +2,9 @@
 
 #include <windowsx.h>
 
+#include "base/wide_win32.h"
 #include "kit/picture/picture.h"
 #include "kit/rules.h"
-#include "kit/wide_win32.h"
 #include "kit/win32/rules.h"
 #include "kit/win32/tray.h"
 #include "kit/win32/win32_kit_impl.h"
@@ -73,7 +73,7 @@ bool Window::build(const WindowLayout& layout) {
     if (!owned) style.exStyle |= WS_EX_APPWINDOW;
     backgroundBrush_.reset(CreateSolidBrush(colourRef(background_, GetSysColor(COLOR_BTNFACE))));
     const HWND handle =
-        CreateWindowExW(style.exStyle, kWindowClass, widen(title_).c_str(), style.style, left_, top_, width_, height_,
+        CreateWindowExW(style.exStyle, kWindowClass, base::widen(title_).c_str(), style.style, left_, top_, width_, height_,
                         owned ? kit_.owner() : nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!handle) {
         building_ = false;
@@ -101,7 +101,7 @@ void Window::makeMenuBar() {
     if (groups.empty()) return;
     MenuHandle bar(CreateMenu());
     for (const MenuGroup& group : groups) {
-        const std::wstring caption = widen(group.top.caption);
+        const std::wstring caption = base::widen(group.top.caption);
         const UINT state = (group.top.disabled ? MF_GRAYED : 0) | (group.top.checked ? MF_CHECKED : 0);
         if (group.items.empty()) {
             // A top-level item alone chooses.
@@ -111,7 +111,7 @@ void Window::makeMenuBar() {
         HMENU items = CreatePopupMenu();
         for (const MenuRecord& item : group.items) {
             AppendMenuW(items, MF_STRING | (item.disabled ? MF_GRAYED : 0) | (item.checked ? MF_CHECKED : 0),
-                        commandFor(item.caption), widen(item.caption).c_str());
+                        commandFor(item.caption), base::widen(item.caption).c_str());
         }
         AppendMenuW(bar.get(), MF_POPUP | state, reinterpret_cast<UINT_PTR>(items), caption.c_str());
     }
@@ -294,7 +294,7 @@ void Window::popupMenu(std::string_view item) {
     MenuHandle menu(CreatePopupMenu());
     for (const MenuRecord& r : items) {
         AppendMenuW(menu.get(), MF_STRING | (r.disabled ? MF_GRAYED : 0) | (r.checked ? MF_CHECKED : 0),
-                    commandFor(r.caption), widen(r.caption).c_str());
+                    commandFor(r.caption), base::widen(r.caption).c_str());
     }
     POINT cursor{};
     GetCursorPos(&cursor);

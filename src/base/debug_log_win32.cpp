@@ -1,13 +1,13 @@
-#include "kit/debug_log.h"
+#include "base/debug_log.h"
 
 #include <windows.h>
 
-#include "kit/wide_win32.h"
+#include "base/wide_win32.h"
 
-namespace kit {
+namespace base {
 
 void debugLog(const char* domain, std::string_view utf8) {
     OutputDebugStringW((widen(domain) + L": " + widen(utf8) + L'\n').c_str());
 }
 
-}  // namespace kit
+}  // namespace base

@@ -4,11 +4,11 @@
 
 #include <string_view>
 
-namespace kit {
+namespace base {
 
 // GLib's debug log on Linux (G_MESSAGES_DEBUG=DOMAIN shows it), the
 // debugger's output on Windows. Callers pass their library's G_LOG_DOMAIN,
 // which the build sets.
 void debugLog(const char* domain, std::string_view utf8);
 
-}  // namespace kit
+}  // namespace base
