@@ -56,26 +56,14 @@
 
 namespace {
 
-using kit::ControlKind;
-using kit::ControlRecord;
-using kit::rgb;
 using namespace kit_test;
 
 // The windows the tests open, by name.
 std::map<std::string, kit::WindowLayout> layouts() {
     std::map<std::string, kit::WindowLayout> all = sharedLayouts();
 
-    all["tray"] = {.window = window("tray", 300, 200, kGrey),
-                   .menu = {
-                       {.caption = "编辑", .hidden = true},
-                       {.caption = "复制", .level = 1},
-                       {.caption = "文件", .hidden = true},
-                       {.caption = "打开", .level = 1},
-                       {.caption = "隐藏项", .level = 1, .hidden = true},
-                       {.caption = "不可用", .level = 1, .disabled = true},
-                       {.caption = "已选", .level = 1, .checked = true},
-                       {.caption = "退出", .level = 1},
-                   }};
+    // Here the tray window keeps no menu bar: "menubar" shows one.
+    all["tray"].menu.front().hidden = true;
 
     // A menu bar: visible top-level items only.
     all["menubar"] = {.window = {.name = "menubar", .width = 300, .height = 200, .border = kit::Border::FixedDialog,
@@ -91,10 +79,8 @@ std::map<std::string, kit::WindowLayout> layouts() {
     all["buttons"] = {.window = window("buttons", 300, 200, kGrey),
                       .controls = {
                           button("确定", 10, 10, 80, 30),
-                          {.kind = ControlKind::Button, .name = "round", .left = 100, .top = 10, .width = 56,
-                           .height = 79, .cursor = kit::Cursor::Hand, .picture = "minimise.gif",
-                           .buttonStyle = kit::ButtonStyle::Flat, .accessibleName = "隐藏到托盘"},
-                          {.kind = ControlKind::Button, .name = "wrap", .left = 170, .top = 10, .width = 64,
+                          roundButton(100, 10),
+                          {.kind = kit::ControlKind::Button, .name = "wrap", .left = 170, .top = 10, .width = 64,
                            .height = 40, .tabStop = true, .text = "很长的按钮标题文字", .buttonStyle = kit::ButtonStyle::Raised},
                       }};
     return all;
@@ -211,43 +197,11 @@ private:
     }
 
     kit::Bindings bindings(const std::string& window) {
-        static constexpr kit::EventKind kinds[] = {kit::EventKind::LeftPressed, kit::EventKind::LeftReleased,
-                                                   kit::EventKind::Clicked, kit::EventKind::TimerTick};
-        kit::Bindings b;
-        auto print = [window](const kit::Event& e) {
-            say("event " + window + " " + std::string(kit::eventKindName(e.kind)) + " " +
-                (e.control.empty() ? "-" : e.control) + " " + number(e.x) + " " + number(e.y) + " " +
-                number(e.keys) + " " + number(static_cast<int>(e.tray)));
-        };
-        b.push_back({kit::EventKind::Created, "", [this, window, print](const kit::Event& e) {
-                         ids_[window] = e.window;
-                         // Built, not yet shown.
-                         say("created " + window + " visible " +
-                             number(IsWindowVisible(kit::win32::nativeWindow(kit_, e.window))));
-                         print(e);
-                     }});
-        b.push_back({kit::EventKind::Tray, "", [this, print](const kit::Event& e) {
-                         print(e);
-                         if (e.tray == kit::TrayEvent::RightRelease) kit_.popupTrayMenu(e.window, "文件");
-                     }});
-        for (const kit::MenuRecord& item : layouts_[window].menu) {
-            b.push_back({kit::EventKind::MenuSelected, item.caption, print});
-        }
-        for (const ControlRecord& c : layouts_[window].controls) {
-            for (kit::EventKind kind : kinds) {
-                if (kind == kit::EventKind::Clicked && (c.name == "close" || c.name == "destroy-self")) {
-                    b.push_back({kind, c.name, [this, print](const kit::Event& e) {
-                                     print(e);
-                                     kit_.destroyWindow(e.window);
-                                     // Destruction waits until the handler has returned.
-                                     say("width-after-destroy " + number(kit_.windowWidth(e.window)));
-                                 }});
-                } else {
-                    b.push_back({kind, c.name, print});
-                }
-            }
-        }
-        return b;
+        return printedEvents(kit_, window, layouts_[window], say, [this, window](const kit::Event& e) {
+            ids_[window] = e.window;
+            // Built, not yet shown.
+            say("created " + window + " visible " + number(IsWindowVisible(kit::win32::nativeWindow(kit_, e.window))));
+        });
     }
 
     // visible, iconic, zoomed, enabled; the outer rectangle; the client
@@ -280,7 +234,7 @@ private:
         std::string names;
         const HWND top = kit::win32::nativeWindow(kit_, w);
         for (HWND child = top ? GetWindow(top, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT)) {
-            for (const ControlRecord& c : layouts_[name].controls) {
+            for (const kit::ControlRecord& c : layouts_[name].controls) {
                 if (kit::win32::controlWindow(kit_, {w, c.name}) != child) continue;
                 names += ' ';
                 names += c.name;
