@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/text.h"
+#include "base/text.h"
 #include "settings/download.h"
 #include "settings/remote_settings.h"
 #include "goals.h"
@@ -52,7 +52,7 @@ double secondsOf(const std::function<void()>& run) {
 // Notice-board prose and links, the kind of text a settings page carries,
 // with the keys' own characters (公告, 网址, 任务) all through it.
 std::string settingsDocument() {
-    const std::string filler = kit::utf8ToCp936(
+    const std::string filler = base::utf8ToCp936(
         "公告：今日任务大厅已更新，发布任务请先购买碎银。网址 http://example.test/page?id=12345&from=notice\r\n"
         "<a href=\"http://example.test/hall\">任务大厅</a> 标题 说明 [链接] 接手任务后请在三十分钟内完成。\r\n");
     std::string document;

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/debug_log.h"
+#include "base/debug_log.h"
 #include "kit/kit.h"
 
 namespace kit {
@@ -31,7 +31,7 @@ public:
     Control* control(ControlRef ref) const {
         auto window = find(ref.window);
         Control* found = window ? window->control(ref.name) : nullptr;
-        if (!found) debugLog(G_LOG_DOMAIN, "no control " + std::string(ref.name) + " in window " + std::to_string(ref.window));
+        if (!found) base::debugLog(G_LOG_DOMAIN, "no control " + std::string(ref.name) + " in window " + std::to_string(ref.window));
         return found;
     }
 

@@ -52,21 +52,18 @@ void allocationFailed(std::optional<std::size_t> bytes) {
 // Every plain allocation of the program goes through here, so a failure can
 // name its size. The deletes are ours too, so that every checker sees
 // malloc paired with free.
-namespace {
-// Even a request for no bytes gets a pointer of its own.
-void* allocate(std::size_t size) noexcept { return std::malloc(size == 0 ? 1 : size); }
-}  // namespace
+
+// The one that allocates: even a request for no bytes gets a pointer of its own.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
 
 void* operator new(std::size_t size) {
-    if (void* p = allocate(size)) return p;
+    if (void* p = ::operator new(size, std::nothrow)) return p;
     program::allocationFailed(size);
 }
 
+// The array forms are the plain ones under another name.
 void* operator new[](std::size_t size) { return ::operator new(size); }
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return ::operator new(size, std::nothrow); }
 
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }

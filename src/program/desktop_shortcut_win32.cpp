@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "kit/wide_win32.h"
+#include "base/wide_win32.h"
 
 namespace program {
 namespace {
@@ -63,7 +63,7 @@ std::string shortcutFileName() { return "岚鹊淘宝互刷软件.lnk"; }
 std::string launcherPath(const std::string& programFolder) { return programFolder + "\\岚鹊软件启动.exe"; }
 
 bool writeDesktopShortcut(const std::string& desktopFolder, const std::string& programFolder) {
-    const std::wstring folder = kit::widen(desktopFolder);
+    const std::wstring folder = base::widen(desktopFolder);
     if (folder.empty() || !isFolder(folder)) return false;
     const ComScope com;
     if (!com.usable()) return false;
@@ -71,8 +71,8 @@ bool writeDesktopShortcut(const std::string& desktopFolder, const std::string& p
     // failed write never leaves a broken one behind.
     const std::wstring temporary =
         folder + L"\\.lanque-shortcut-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
-    const std::wstring file = folder + L"\\" + kit::widen(shortcutFileName());
-    const bool ok = saveLink(temporary, kit::widen(launcherPath(programFolder))) &&
+    const std::wstring file = folder + L"\\" + base::widen(shortcutFileName());
+    const bool ok = saveLink(temporary, base::widen(launcherPath(programFolder))) &&
                     MoveFileExW(temporary.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING);
     if (!ok) DeleteFileW(temporary.c_str());
     return ok;

@@ -1,7 +1,7 @@
 #include "program/fatal.h"
 
+#include "base/text.h"
 #include "kit/kit.h"
-#include "kit/text.h"
 #include "program/fatal_platform.h"
 
 namespace program {
@@ -17,7 +17,7 @@ std::string fatalErrorText(std::optional<long> code, std::string_view messageUtf
 void fatalError(kit::Kit* kit, std::optional<long> code, std::string_view messageUtf8) {
     const std::string text = fatalErrorText(code, messageUtf8);
     if (kit) {
-        kit->showMessage(kit::utf8ToCp936(text), "");
+        kit->showMessage(base::utf8ToCp936(text), "");
     } else {
         platform::reportWithoutKit(text);
     }

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "kit/wide_win32.h"
+#include "base/wide_win32.h"
 
 namespace program {
 
@@ -19,7 +19,7 @@ void InstanceLock::release() {
 InstanceLock::Result InstanceLock::acquire(const std::string& path) {
     // Writing without sharing: no other opener may read, write or delete the
     // file while it is open. Nothing is ever written to it.
-    const HANDLE file = CreateFileW(kit::widen(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+    const HANDLE file = CreateFileW(base::widen(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return GetLastError() == ERROR_SHARING_VIOLATION ? Result::Busy : Result::Unavailable;

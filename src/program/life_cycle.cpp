@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "kit/debug_log.h"
+#include "base/debug_log.h"
 #include "settings/download.h"
 #include "program/app.h"
 #include "program/desktop_shortcut.h"
@@ -14,7 +14,7 @@ bool acquireInstanceLock(App& app) {
     if (result == Result::Unavailable && !app.paths.runtimeFolder.empty()) {
         // Beside a system-wide install the parent folder is not ours to write:
         // that says nothing about another copy, so lock in the runtime folder.
-        kit::debugLog(G_LOG_DOMAIN, "lock file beside the program unavailable, using the runtime folder");
+        base::debugLog(G_LOG_DOMAIN, "lock file beside the program unavailable, using the runtime folder");
         result = app.lock.acquire(
             fallbackLockPath(app.paths.runtimeFolder, app.paths.folder + kFolderSeparator + app.paths.fileName));
     }

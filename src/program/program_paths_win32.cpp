@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include "kit/wide_win32.h"
+#include "base/wide_win32.h"
 
 namespace program {
 
@@ -28,14 +28,14 @@ std::wstring moduleFileName() {
 std::string shellFolder(int csidl) {
     wchar_t folder[MAX_PATH] = {};
     if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, folder))) return {};
-    return kit::narrow(folder);
+    return base::narrow(folder);
 }
 
 }  // namespace
 
 ProgramPaths currentProgramPaths() {
     ProgramPaths paths;
-    splitExecutablePath(kit::narrow(moduleFileName()), paths.folder, paths.fileName);
+    splitExecutablePath(base::narrow(moduleFileName()), paths.folder, paths.fileName);
     paths.desktopFolder = shellFolder(CSIDL_DESKTOPDIRECTORY);
     paths.runtimeFolder = shellFolder(CSIDL_LOCAL_APPDATA);
     return paths;

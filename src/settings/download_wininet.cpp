@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "kit/debug_log.h"
+#include "base/debug_log.h"
 #include "settings/download_backend.h"
 
 namespace settings::backend {
@@ -263,6 +263,6 @@ void release() { sharedHandle().reset(); }
 
 void prepare() {}
 
-void debugLog(const std::string& line) { kit::debugLog(G_LOG_DOMAIN, line); }
+void debugLog(const std::string& line) { base::debugLog(G_LOG_DOMAIN, line); }
 
 }  // namespace settings::backend

@@ -1,6 +1,6 @@
 #include "settings/remote_settings.h"
 
-#include "kit/text.h"
+#include "base/text.h"
 #include "settings/extract.h"
 
 namespace settings {
@@ -40,7 +40,7 @@ struct KeyTable {
 
     KeyTable() {
         for (std::size_t i = 0; i < kKeyRows.size(); ++i) {
-            keys[i] = kit::utf8ToCp936(kKeyRows[i].key);
+            keys[i] = base::utf8ToCp936(kKeyRows[i].key);
             startMarkers[i] = keys[i] + "[";
             endMarkers[i] = "]" + keys[i];
             rows[i] = SettingKey{kKeyRows[i].key, keys[i], startMarkers[i], endMarkers[i], kKeyRows[i].field};

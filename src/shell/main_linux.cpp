@@ -5,8 +5,8 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "base/startup_trace.h"
 #include "kit/gtk/gtk_kit.h"
-#include "kit/startup_trace.h"
 #include "settings/download.h"
 #include "program/allocation_failure.h"
 #include "program/app.h"
@@ -26,7 +26,7 @@ gboolean onTerminate(gpointer data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    kit::tracePhase("process start");
+    base::tracePhase("process start");
     program::watchAllocations(nullptr);
     program::ProgramPaths paths = program::currentProgramPaths();
     if (!paths.folder.empty() && ::chdir(paths.folder.c_str()) != 0) {
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
             program::fatalError(&failing, std::nullopt, message);
         });
     if (!kit) program::fatalError(nullptr, std::nullopt, "无法初始化窗口");
-    kit::tracePhase("GTK ready");
+    base::tracePhase("GTK ready");
     program::watchAllocations(kit.get());
 
     program::App app(*kit,

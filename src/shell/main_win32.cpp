@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "kit/wide_win32.h"
+#include "base/wide_win32.h"
 #include "kit/win32/win32_kit.h"
 #include "program/allocation_failure.h"
 #include "program/app.h"
@@ -17,7 +17,7 @@
 namespace {
 
 bool sameFileName(const std::string& a, const std::string& b) {
-    const std::wstring wa = kit::widen(a), wb = kit::widen(b);
+    const std::wstring wa = base::widen(a), wb = base::widen(b);
     return CompareStringOrdinal(wa.c_str(), static_cast<int>(wa.size()), wb.c_str(), static_cast<int>(wb.size()),
                                 TRUE) == CSTR_EQUAL;
 }
@@ -36,7 +36,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     program::watchAllocations(nullptr);
     program::ProgramPaths paths = program::currentProgramPaths();
     treatLauncherAsProgram(paths);
-    if (!paths.folder.empty()) SetCurrentDirectoryW(kit::widen(paths.folder + program::kFolderSeparator).c_str());
+    if (!paths.folder.empty()) SetCurrentDirectoryW(base::widen(paths.folder + program::kFolderSeparator).c_str());
 
     // OLE for the user-interface thread: the web views and the shortcut
     // writer need it. Released at the process's orderly end, after the kit

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/startup_trace.h"
+#include "base/text.h"
 #include "resources/resources.h"
-#include "kit/startup_trace.h"
-#include "kit/text.h"
 #include "settings/document.h"
 #include "settings/hosts.h"
 #include "program/app.h"
@@ -116,7 +116,7 @@ void onCreated(program::App& app, const kit::Event& e) {
     const kit::WindowId w = e.window;
     app.main = w;
     // LANQUE_TRACE_STARTUP: when each step of the loading starts.
-    auto step = [](int number) { kit::tracePhase("MainWindow step", number); };
+    auto step = [](int number) { base::tracePhase("MainWindow step", number); };
 
     step(1);
     const std::string document = settings::fetchSettingsDocument(app.services.download);
@@ -147,7 +147,7 @@ void onCreated(program::App& app, const kit::Event& e) {
     k.setBorder(w, kit::Border::None);
     step(13);
     if (!program::acquireInstanceLock(app)) {
-        k.showMessage(kit::utf8ToCp936("有一个程序在运行啦！"), kit::utf8ToCp936("提示："));
+        k.showMessage(base::utf8ToCp936("有一个程序在运行啦！"), base::utf8ToCp936("提示："));
         program::endProgram(app, 0);
     }
     step(14);

@@ -1,6 +1,6 @@
 #include "windows/splash_window.h"
 
-#include "kit/startup_trace.h"
+#include "base/startup_trace.h"
 #include "program/app.h"
 #include "windows/main_window.h"
 
@@ -42,7 +42,7 @@ void onTimerTick(program::App& app, const kit::Event& e) {
     }
     const int position = app.kit.progressPosition(bar) + 1;
     app.kit.setProgressPosition(bar, position);
-    if (position % 10 == 0) kit::tracePhase("SplashWindow tick", position);
+    if (position % 10 == 0) base::tracePhase("SplashWindow tick", position);
     // The portal is gone without the exit command (Esc closed it). The splash
     // strip is hidden and holds the main loop open, so without this the
     // process would linger invisibly and keep refusing every later start.

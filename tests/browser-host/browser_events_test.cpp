@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/wide_win32.h"
+#include "base/wide_win32.h"
 #include "kit/win32/ole_site.h"
 
 namespace {
@@ -37,7 +37,7 @@ public:
         log.push_back("close requested");
         return true;
     }
-    void titleChanged(const std::wstring& title) override { log.push_back("title " + kit::narrow(title)); }
+    void titleChanged(const std::wstring& title) override { log.push_back("title " + base::narrow(title)); }
     void geometryRequested(Geometry which, long value) override {
         static constexpr const char* kNames[] = {"left", "top", "width", "height"};
         log.push_back(std::string(kNames[static_cast<int>(which)]) + " " + std::to_string(value));

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "kit/wide_win32.h"
+#include "base/wide_win32.h"
 #include "kit/win32/browser_host.h"
 #include "kit/win32/browser_popup.h"
 #include "test_server.h"
@@ -87,7 +87,7 @@ protected:
         server.serve("/marker.html", {.body = "<html><body>marker</body></html>", .contentType = "text/html"});
     }
 
-    std::wstring url(const std::string& path) const { return kit::widen(server.url(path)); }
+    std::wstring url(const std::string& path) const { return base::widen(server.url(path)); }
     std::size_t requestsFor(const std::string& path) const { return server.requestsFor(path).size(); }
     bool awaitRequests(const std::string& path, std::size_t count) {
         return serveUntil([&] { return requestsFor(path) >= count; });
@@ -187,7 +187,7 @@ TEST_F(BrowserHostTest, KeysAreNotTakenWhileTheFocusIsElsewhere) {
 // A host that could not be made: every call is safe and does nothing.
 void expectInert(BrowserHost& host, const TestServer& server) {
     EXPECT_FALSE(host.ok());
-    host.navigate(kit::widen(server.url("/page.html")));
+    host.navigate(base::widen(server.url("/page.html")));
     host.refresh();
     MSG key{host.window(), WM_KEYDOWN, VK_ESCAPE, 0x00010001, 0, {}};
     EXPECT_FALSE(host.translateKey(key));
@@ -316,7 +316,7 @@ TEST(BrowserMode, NewestDocumentModeIsAskedForUnderOurFileName) {
     const auto before = emulationValue();
     kit::win32::enableModernBrowserMode();
     const auto written = emulationValue();
-    ASSERT_TRUE(written.has_value()) << "no value named " << kit::narrow(ownFileName());
+    ASSERT_TRUE(written.has_value()) << "no value named " << base::narrow(ownFileName());
     EXPECT_EQ(written->first, static_cast<DWORD>(REG_DWORD));
     EXPECT_EQ(written->second, 11001u);
     // Again at the next start: the same value, no error.

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <regex>
@@ -353,27 +354,36 @@ void Screenshot::save(const std::filesystem::path& file) const {
     std::ofstream(file, std::ios::binary) << png_;
 }
 
+namespace {
+// The window tree under each tray host (trayer), whole and then line by line.
+void walkTray(const std::function<void(const std::string& tree)>& onTree,
+              const std::function<void(const std::string& line)>& onLine) {
+    for (long trayer : searchWindows("xdotool search --class '^trayer$'")) {
+        const std::string tree = walkWindows("xwininfo -tree -id " + std::to_string(trayer));
+        onTree(tree);
+        std::istringstream lines(tree);
+        for (std::string line; std::getline(lines, line);) onLine(line);
+    }
+}
+}  // namespace
+
 std::vector<Geometry> trayIcons() {
     std::vector<Geometry> icons;
     // Docked icons are the trayer's descendants; their lines end in absolute +X+Y.
     static const std::regex line(R"(^\s+(0x[0-9a-f]+) .*\s([0-9]+)x([0-9]+)\+-?[0-9]+\+-?[0-9]+\s+\+(-?[0-9]+)\+(-?[0-9]+)\s*$)");
-    for (long trayer : searchWindows("xdotool search --class '^trayer$'")) {
-        std::istringstream tree(walkWindows("xwininfo -tree -id " + std::to_string(trayer)));
-        std::string text;
-        while (std::getline(tree, text)) {
-            std::smatch m;
-            if (!std::regex_match(text, m, line)) continue;
-            const int w = std::stoi(m[2]), h = std::stoi(m[3]);
-            if (w < 8 || h < 8 || w > 64 || h > 64) continue;
-            Geometry g{.id = std::stol(m[1], nullptr, 16), .x = std::stoi(m[4]), .y = std::stoi(m[5]),
-                       .width = w, .height = h};
-            // The host's socket and our plug inside it cover the same rectangle.
-            const bool seen = std::any_of(icons.begin(), icons.end(), [&](const Geometry& o) {
-                return o.x == g.x && o.y == g.y && o.width == g.width && o.height == g.height;
-            });
-            if (!seen) icons.push_back(g);
-        }
-    }
+    walkTray([](const std::string&) {}, [&](const std::string& text) {
+        std::smatch m;
+        if (!std::regex_match(text, m, line)) return;
+        const int w = std::stoi(m[2]), h = std::stoi(m[3]);
+        if (w < 8 || h < 8 || w > 64 || h > 64) return;
+        Geometry g{.id = std::stol(m[1], nullptr, 16), .x = std::stoi(m[4]), .y = std::stoi(m[5]), .width = w,
+                   .height = h};
+        // The host's socket and our plug inside it cover the same rectangle.
+        const bool seen = std::any_of(icons.begin(), icons.end(), [&](const Geometry& o) {
+            return o.x == g.x && o.y == g.y && o.width == g.width && o.height == g.height;
+        });
+        if (!seen) icons.push_back(g);
+    });
     return icons;
 }
 
@@ -392,18 +402,13 @@ std::vector<Geometry> trayIconsOf(int pid) {
 std::string trayReport() {
     std::string report;
     static const std::regex id(R"(^\s+(0x[0-9a-f]+) )");
-    for (long trayer : searchWindows("xdotool search --class '^trayer$'")) {
-        const std::string tree = walkWindows("xwininfo -tree -id " + std::to_string(trayer));
-        report += tree;
-        std::istringstream lines(tree);
-        for (std::string line; std::getline(lines, line);) {
-            std::smatch m;
-            if (!std::regex_search(line, m, id)) continue;
-            report += m[1].str() + ": " +
-                      capture("xprop -id " + m[1].str() + " _XEMBED_INFO _NET_WM_PID WM_CLASS 2>&1 | tr '\\n' ' '") +
-                      capture("xwininfo -id " + m[1].str() + " 2>&1 | grep 'Map State'");
-        }
-    }
+    walkTray([&](const std::string& tree) { report += tree; }, [&](const std::string& line) {
+        std::smatch m;
+        if (!std::regex_search(line, m, id)) return;
+        report += m[1].str() + ": " +
+                  capture("xprop -id " + m[1].str() + " _XEMBED_INFO _NET_WM_PID WM_CLASS 2>&1 | tr '\\n' ' '") +
+                  capture("xwininfo -id " + m[1].str() + " 2>&1 | grep 'Map State'");
+    });
     return report;
 }
 

@@ -1,6 +1,6 @@
 #include "settings_document.h"
 
-#include "kit/text.h"
+#include "base/text.h"
 #include "settings/remote_settings.h"
 
 namespace desktop {
@@ -25,7 +25,7 @@ constexpr Value kValues[] = {
 }  // namespace
 
 std::string documentEntry(std::string_view utf8Key, std::string_view value) {
-    const std::string key = kit::utf8ToCp936(utf8Key);
+    const std::string key = base::utf8ToCp936(utf8Key);
     return key + "[" + std::string(value) + "]" + key + "\r\n";
 }
 
@@ -39,7 +39,7 @@ std::string portalDocument(const std::function<std::string(std::string_view page
         }
         for (const Value& v : kValues) {
             if (v.key != key.key) continue;
-            document += documentEntry(key.key, v.page.empty() ? kit::utf8ToCp936(v.caption) : page(v.page));
+            document += documentEntry(key.key, v.page.empty() ? base::utf8ToCp936(v.caption) : page(v.page));
         }
     }
     return document;

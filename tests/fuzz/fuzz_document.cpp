@@ -4,7 +4,7 @@
 #include <string>
 
 #include "../settings/extract_reference.h"
-#include "kit/text.h"
+#include "base/text.h"
 #include "settings/document.h"
 #include "settings/remote_settings.h"
 
@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (value != reference::extractBetween(document, key.startMarker, key.endMarker, 0, false)) __builtin_trap();
         if (key.field != nullptr && read.*(key.field) != value) __builtin_trap();
         if (value.size() > document.size()) __builtin_trap();
-        const std::string shown = kit::cp936ToUtf8(value);
+        const std::string shown = base::cp936ToUtf8(value);
         if (!value.empty() && shown.empty()) __builtin_trap();
     }
-    kit::utf8ToCp936(document);
+    base::utf8ToCp936(document);
     return 0;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/text.h"
+#include "base/text.h"
 #include "portal_fixture.h"
 #include "process_tree.h"
 #include "settings_document.h"

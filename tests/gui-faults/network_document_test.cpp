@@ -88,10 +88,10 @@ TEST_P(DocumentFaults, TheWindowComesAndWhatArrivedIsUsed) {
 // The values before the cut are whole; 公告网址's end marker is cut off.
 std::string partialDocument(const Stage& s) {
     return desktop::documentEntry("广告网址", s.page("ad")) + desktop::documentEntry("网页网址", s.page("home")) +
-           desktop::documentEntry("标题文字1", kit::utf8ToCp936("岚鹊任务平台")) + kit::utf8ToCp936("公告网址[") + s.page("notice");
+           desktop::documentEntry("标题文字1", base::utf8ToCp936("岚鹊任务平台")) + base::utf8ToCp936("公告网址[") + s.page("notice");
 }
 
-std::string restOfPartialDocument() { return kit::utf8ToCp936("]公告网址\r\n标题文字3[联系客服]标题文字3\r\n"); }
+std::string restOfPartialDocument() { return base::utf8ToCp936("]公告网址\r\n标题文字3[联系客服]标题文字3\r\n"); }
 
 std::vector<DocumentRow> networkRows() {
     return {
@@ -175,7 +175,7 @@ std::vector<DocumentRow> networkRows() {
         {.name = "body_over_the_cap",
          .arrange = [](Stage& s) {
              // 40 MiB with the cap at 8: a key past 8 MiB never arrives.
-             std::string body = desktop::documentEntry("网页网址", s.page("home")) + desktop::documentEntry("标题文字1", kit::utf8ToCp936("岚鹊"));
+             std::string body = desktop::documentEntry("网页网址", s.page("home")) + desktop::documentEntry("标题文字1", base::utf8ToCp936("岚鹊"));
              body.resize(std::size_t{9} << 20, ' ');
              body += desktop::documentEntry("广告网址", s.page("ad"));
              body.resize(std::size_t{40} << 20, ' ');
@@ -218,15 +218,15 @@ std::vector<DocumentRow> hostileRows() {
              // Bytes no CP936 text holds. A high byte starts a two-byte
              // character whatever follows it, so each is paired with a byte
              // that is no marker's first.
-             s.serveDocument("\x80\xff\x81 \r\n" + s.fullDocument({{"标题文字1", "\x80\xff" + kit::utf8ToCp936("平台") + "\xff!"}}) +
+             s.serveDocument("\x80\xff\x81 \r\n" + s.fullDocument({{"标题文字1", "\x80\xff" + base::utf8ToCp936("平台") + "\xff!"}}) +
                              "\xff\x80\r\n");
          },
          .views = "PPPP", .captions = "TT", .seen = {"/pages/ad", "/pages/home", "/pages/notice", "/pages/headline"}},
         {.name = "text_after_a_nul_is_ignored",
          .arrange = [](Stage& s) {
-             s.serveDocument(desktop::documentEntry("网页网址", s.page("home")) + desktop::documentEntry("标题文字3", kit::utf8ToCp936("联系客服")) +
+             s.serveDocument(desktop::documentEntry("网页网址", s.page("home")) + desktop::documentEntry("标题文字3", base::utf8ToCp936("联系客服")) +
                              std::string(1, '\0') + desktop::documentEntry("广告网址", s.page("ad")) +
-                             desktop::documentEntry("标题文字1", kit::utf8ToCp936("岚鹊")));
+                             desktop::documentEntry("标题文字1", base::utf8ToCp936("岚鹊")));
          },
          .views = "BPBB", .captions = "BT", .seen = {"/pages/home"}, .unseen = {"/pages/ad"}},
         {.name = "hundred_thousand_keys",
@@ -239,7 +239,7 @@ std::vector<DocumentRow> hostileRows() {
          .views = "PPPP", .captions = "TT", .seen = {"/pages/home"}, .unseen = {"/pages/decoy"}},
         {.name = "megabyte_caption",
          .arrange = [](Stage& s) {
-             const std::string pair = kit::utf8ToCp936("岚鹊");
+             const std::string pair = base::utf8ToCp936("岚鹊");
              std::string caption;
              while (caption.size() < (std::size_t{1} << 20)) caption += pair;
              s.serveDocument(s.fullDocument({{"标题文字1", caption}}));

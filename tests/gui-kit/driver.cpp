@@ -14,18 +14,16 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
 #include "kit/gtk/extras.h"
 #include "kit/gtk/gtk_kit.h"
 #include "kit_layouts.h"
-#include "kit/text.h"
 #include "resources/resources.h"
 #include "settings/download.h"
 
 namespace {
 
 using kit::ControlKind;
-using kit::ControlRecord;
-using kit::rgb;
 using namespace kit_test;
 
 // The windows the tests open, by name.
@@ -36,25 +34,11 @@ std::map<std::string, kit::WindowLayout> layouts() {
                     .controls = {webView("web", 10, 10, 180, 180), webView("off", 210, 10, 180, 180)}};
     all["views"].controls[1].disabled = true;
 
-    all["tray"] = {.window = window("tray", 300, 200, kGrey),
-                   .menu = {
-                       {.caption = "编辑"},
-                       {.caption = "复制", .level = 1},
-                       {.caption = "文件", .hidden = true},
-                       {.caption = "打开", .level = 1},
-                       {.caption = "隐藏项", .level = 1, .hidden = true},
-                       {.caption = "不可用", .level = 1, .disabled = true},
-                       {.caption = "已选", .level = 1, .checked = true},
-                       {.caption = "退出", .level = 1},
-                   }};
-
     // Controls that show no text of their own and those that open pages.
     all["access"] = {.window = window("access", 300, 200, kGrey),
                      .controls = {
                          button("确定", 10, 10, 80, 30),
-                         {.kind = ControlKind::Button, .name = "round", .left = 100, .top = 10, .width = 56,
-                          .height = 79, .cursor = kit::Cursor::Hand, .picture = "minimise.gif", .buttonStyle = kit::ButtonStyle::Flat,
-                          .accessibleName = "隐藏到托盘"},
+                         roundButton(100, 10),
                          {.kind = ControlKind::PictureBox, .name = "chat", .left = 10, .top = 100, .width = 83,
                           .height = 30, .cursor = kit::Cursor::Hand, .accessibleName = "在线客服"},
                          {.kind = ControlKind::PictureBox, .name = "still", .left = 100, .top = 100, .width = 40,
@@ -196,17 +180,17 @@ private:
             {"timer", true, "WINDOW CONTROL MS", "",
              [](Driver& d, A a) { d.kit_.setTimerPeriod({a.w, a.control}, std::stoi(a.rest)); }},
             {"text", true, "WINDOW CONTROL TEXT", "",
-             [](Driver& d, A a) { d.kit_.setText({a.w, a.control}, kit::utf8ToCp936(a.rest)); }},
+             [](Driver& d, A a) { d.kit_.setText({a.w, a.control}, base::utf8ToCp936(a.rest)); }},
             {"picture", true, "WINDOW CONTROL FILE", "",
              [](Driver& d, A a) { d.kit_.setPicture({a.w, a.control}, readFile(a.rest)); }},
             {"navigate", true, "WINDOW CONTROL ADDRESS", "",
-             [](Driver& d, A a) { d.kit_.navigate({a.w, a.control}, kit::utf8ToCp936(a.rest)); }},
+             [](Driver& d, A a) { d.kit_.navigate({a.w, a.control}, base::utf8ToCp936(a.rest)); }},
             {"html", true, "WINDOW CONTROL HTML", "",
              [](Driver& d, A a) { kit::gtk::loadHtml(d.kit_, {a.w, a.control}, a.rest); }},
             {"refresh", true, "WINDOW CONTROL", "", [](Driver& d, A a) { d.kit_.refresh({a.w, a.control}); }},
             {"initial", true, "WINDOW CONTROL ADDRESS", "ok initial (the web view's initial address, for the next open)",
              [](Driver& d, A a) {
-                 for (ControlRecord& c : d.layouts_[a.name].controls) {
+                 for (kit::ControlRecord& c : d.layouts_[a.name].controls) {
                      if (c.name == a.control) c.initialAddress = a.rest;
                  }
                  say("ok initial");
@@ -235,9 +219,9 @@ private:
              }},
             {"loaded", false, "WINDOW", "loaded WINDOW (once its pages have loaded)",
              [](Driver& d, A a) { d.waitLoaded(a.name, a.w); }},
-            {"browser", false, "ADDRESS", "", [](Driver& d, A a) { d.kit_.openInBrowser(kit::utf8ToCp936(a.text)); }},
+            {"browser", false, "ADDRESS", "", [](Driver& d, A a) { d.kit_.openInBrowser(base::utf8ToCp936(a.text)); }},
             {"message", false, "TEXT", "",
-             [](Driver& d, A a) { d.kit_.showMessage(kit::utf8ToCp936(a.text), kit::utf8ToCp936("提示：")); }},
+             [](Driver& d, A a) { d.kit_.showMessage(base::utf8ToCp936(a.text), base::utf8ToCp936("提示：")); }},
             {"a11y", true, "WINDOW CONTROL", "a11y WINDOW CONTROL ROLE|NAME|DESCRIPTION (what ATK says)",
              [](Driver&, A a) {
                  GtkWidget* widget = widgetByName(GTK_WIDGET(toplevelByRole(a.name)), a.control);
@@ -292,40 +276,8 @@ private:
     }
 
     kit::Bindings bindings(const std::string& window) {
-        static constexpr kit::EventKind kinds[] = {kit::EventKind::LeftPressed, kit::EventKind::LeftReleased,
-                                                   kit::EventKind::Clicked, kit::EventKind::TimerTick};
-        kit::Bindings b;
-        auto print = [window](const kit::Event& e) {
-            say("event " + window + " " + std::string(kit::eventKindName(e.kind)) + " " +
-                (e.control.empty() ? "-" : e.control) + " " + std::to_string(e.x) + " " + std::to_string(e.y) + " " +
-                std::to_string(e.keys) + " " + std::to_string(static_cast<int>(e.tray)));
-        };
-        b.push_back({kit::EventKind::Created, "", [this, window, print](const kit::Event& e) {
-                         ids_[window] = e.window;
-                         print(e);
-                     }});
-        b.push_back({kit::EventKind::Tray, "", [this, print](const kit::Event& e) {
-                         print(e);
-                         if (e.tray == kit::TrayEvent::RightRelease) kit_.popupTrayMenu(e.window, "文件");
-                     }});
-        for (const kit::MenuRecord& item : layouts_[window].menu) {
-            b.push_back({kit::EventKind::MenuSelected, item.caption, print});
-        }
-        for (const ControlRecord& c : layouts_[window].controls) {
-            for (kit::EventKind kind : kinds) {
-                if (kind == kit::EventKind::Clicked && (c.name == "close" || c.name == "destroy-self")) {
-                    b.push_back({kind, c.name, [this, print](const kit::Event& e) {
-                                     print(e);
-                                     kit_.destroyWindow(e.window);
-                                     // Destruction waits until the handler has returned.
-                                     say("width-after-destroy " + std::to_string(kit_.windowWidth(e.window)));
-                                 }});
-                } else {
-                    b.push_back({kind, c.name, print});
-                }
-            }
-        }
-        return b;
+        return printedEvents(kit_, window, layouts_[window], say,
+                             [this, window](const kit::Event& e) { ids_[window] = e.window; });
     }
 
     void waitLoaded(const std::string& name, kit::WindowId w) {

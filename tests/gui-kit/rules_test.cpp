@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/address.h"
+#include "base/address.h"
 #include "kit/gtk/rules.h"
 
 namespace kit::gtk {
@@ -123,8 +123,8 @@ TEST(Addresses, WebAddressesGoOutAndSchemeLessOnesAsHttp) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
-        EXPECT_EQ(kit::webAddress(c.address), c.sent);
-        EXPECT_EQ(kit::isWebAddress(c.address), *c.sent != '\0');
+        EXPECT_EQ(base::webAddress(c.address), c.sent);
+        EXPECT_EQ(base::isWebAddress(c.address), *c.sent != '\0');
     }
 }
 
@@ -145,7 +145,7 @@ TEST(Addresses, WebViewsGetWebAddressesAndABlankPageOtherwise) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
-        EXPECT_EQ(kit::viewAddress(c.address), c.shown);
+        EXPECT_EQ(base::viewAddress(c.address), c.shown);
     }
 }
 

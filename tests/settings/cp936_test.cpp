@@ -1,4 +1,4 @@
-#include "kit/text.h"
+#include "base/text.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ TEST(Cp936, ToUtf8) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(kit::cp936ToUtf8(c.cp936), c.utf8);
+        EXPECT_EQ(base::cp936ToUtf8(c.cp936), c.utf8);
     }
 }
 
@@ -43,14 +43,14 @@ TEST(Cp936, FromUtf8) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(kit::utf8ToCp936(c.utf8), c.cp936);
+        EXPECT_EQ(base::utf8ToCp936(c.utf8), c.cp936);
     }
 }
 
 TEST(Cp936, LongTextRoundTrips) {
     std::string utf8;
     for (int i = 0; i < 3000; ++i) utf8 += "任务大厅 line " + std::to_string(i) + "\n";
-    EXPECT_EQ(kit::cp936ToUtf8(kit::utf8ToCp936(utf8)), utf8);
+    EXPECT_EQ(base::cp936ToUtf8(base::utf8ToCp936(utf8)), utf8);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include "base/wide_win32.h"
 #include "download_fixture.h"
-#include "kit/wide_win32.h"
 
 namespace download_test {
 
@@ -18,7 +18,7 @@ std::string proxiedTarget(const std::string& address) {
 }
 
 void forgetCookies(const lanque::test::TestServer& server) {
-    const std::wstring address = kit::widen(server.url("/"));
+    const std::wstring address = base::widen(server.url("/"));
     DWORD size = 0;
     InternetGetCookieW(address.c_str(), nullptr, nullptr, &size);
     if (size == 0) return;

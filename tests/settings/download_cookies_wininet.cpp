@@ -3,8 +3,8 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include "base/wide_win32.h"
 #include "download_fixture.h"
-#include "kit/wide_win32.h"
 
 namespace {
 
@@ -12,9 +12,9 @@ using lanque::test::Reply;
 using namespace download_test;
 
 TEST_F(Download, SendsCookiesFromTheSystemStore) {
-    const std::wstring address = kit::widen(server.url("/"));
+    const std::wstring address = base::widen(server.url("/"));
     ASSERT_TRUE(InternetSetCookieW(address.c_str(), L"plain", L"one"));
-    ASSERT_TRUE(InternetSetCookieW(kit::widen(server.url("/elsewhere/")).c_str(), L"other", L"path"));
+    ASSERT_TRUE(InternetSetCookieW(base::widen(server.url("/elsewhere/")).c_str(), L"other", L"path"));
     server.serve("/page", Reply{.body = "x"});
     get("/page");
     const std::string cookies = server.requests().at(0).header("Cookie");

@@ -6,14 +6,14 @@
 #include <random>
 #include <string>
 
+#include "base/text.h"
 #include "extract_reference.h"
-#include "kit/text.h"
 
 namespace {
 
 using settings::extractBetween;
 
-std::string gbk(std::string_view utf8) { return kit::utf8ToCp936(utf8); }
+std::string gbk(std::string_view utf8) { return base::utf8ToCp936(utf8); }
 
 struct Case {
     const char* name;

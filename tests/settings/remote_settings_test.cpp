@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "kit/text.h"
+#include "base/text.h"
 #include "settings/document.h"
 #include "settings/hosts.h"
 #include "scoped_env.h"
@@ -14,7 +14,7 @@ namespace {
 
 using settings::RemoteSettings;
 
-std::string gbk(std::string_view utf8) { return kit::utf8ToCp936(utf8); }
+std::string gbk(std::string_view utf8) { return base::utf8ToCp936(utf8); }
 
 const std::vector<std::string_view> kTableOrder = {
     "标题3网址", "广告网址", "公告网址", "标题公告", "任务大厅", "发布任务", "接手任务", "购买碎银",

@@ -17,6 +17,12 @@ kit::ControlRecord webView(std::string_view name, int left, int top, int width, 
             .tabStop = true};
 }
 
+kit::ControlRecord roundButton(int left, int top) {
+    return {.kind = kit::ControlKind::Button, .name = "round", .left = left, .top = top, .width = 56, .height = 79,
+            .cursor = kit::Cursor::Hand, .picture = "minimise.gif", .buttonStyle = kit::ButtonStyle::Flat,
+            .accessibleName = "隐藏到托盘"};
+}
+
 kit::WindowSettings window(std::string_view name, int width, int height, kit::Colour background) {
     return {.name = name, .width = width, .height = height, .border = kit::Border::None, .background = background,
             .startPosition = kit::StartPosition::Centred};
@@ -83,11 +89,60 @@ std::map<std::string, kit::WindowLayout> sharedLayouts() {
     all["noesc"].window.name = "noesc";
     all["noesc"].window.escCloses = false;
 
+    // Its visible top-level item forms a menu bar where the kit draws one.
+    all["tray"] = {.window = window("tray", 300, 200, kGrey),
+                   .menu = {
+                       {.caption = "编辑"},
+                       {.caption = "复制", .level = 1},
+                       {.caption = "文件", .hidden = true},
+                       {.caption = "打开", .level = 1},
+                       {.caption = "隐藏项", .level = 1, .hidden = true},
+                       {.caption = "不可用", .level = 1, .disabled = true},
+                       {.caption = "已选", .level = 1, .checked = true},
+                       {.caption = "退出", .level = 1},
+                   }};
+
     all["state"] = {.window = window("state", 300, 200, kGreen)};
     all["pictures"] = {.window = window("pictures", 300, 200, kGrey),
                        .controls = {{.kind = kit::ControlKind::PictureBox, .name = "box", .left = 10, .top = 10,
                                      .width = 120, .height = 100, .background = kYellow, .animate = true}}};
     return all;
+}
+
+kit::Bindings printedEvents(kit::Kit& kit, const std::string& window, const kit::WindowLayout& layout, Say say,
+                            std::function<void(const kit::Event&)> created) {
+    static constexpr kit::EventKind kinds[] = {kit::EventKind::LeftPressed, kit::EventKind::LeftReleased,
+                                               kit::EventKind::Clicked, kit::EventKind::TimerTick};
+    kit::Bindings b;
+    auto print = [window, say](const kit::Event& e) {
+        say("event " + window + " " + std::string(kit::eventKindName(e.kind)) + " " +
+            (e.control.empty() ? "-" : e.control) + " " + std::to_string(e.x) + " " + std::to_string(e.y) + " " +
+            std::to_string(e.keys) + " " + std::to_string(static_cast<int>(e.tray)));
+    };
+    b.push_back({kit::EventKind::Created, "", [created, print](const kit::Event& e) {
+                     created(e);
+                     print(e);
+                 }});
+    b.push_back({kit::EventKind::Tray, "", [&kit, print](const kit::Event& e) {
+                     print(e);
+                     if (e.tray == kit::TrayEvent::RightRelease) kit.popupTrayMenu(e.window, "文件");
+                 }});
+    for (const kit::MenuRecord& item : layout.menu) b.push_back({kit::EventKind::MenuSelected, item.caption, print});
+    for (const kit::ControlRecord& c : layout.controls) {
+        for (kit::EventKind kind : kinds) {
+            if (kind == kit::EventKind::Clicked && (c.name == "close" || c.name == "destroy-self")) {
+                b.push_back({kind, c.name, [&kit, say, print](const kit::Event& e) {
+                                 print(e);
+                                 kit.destroyWindow(e.window);
+                                 // Destruction waits until the handler has returned.
+                                 say("width-after-destroy " + std::to_string(kit.windowWidth(e.window)));
+                             }});
+            } else {
+                b.push_back({kind, c.name, print});
+            }
+        }
+    }
+    return b;
 }
 
 }  // namespace kit_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/address.h"
+#include "base/address.h"
 
 namespace testing_kit {
 
@@ -238,7 +238,7 @@ void RecordingKit::refresh(kit::ControlRef ref) {
 
 void RecordingKit::openInBrowser(const kit::Text& address) {
     // Mirrors the real kit: only web addresses leave the program.
-    const std::string web = kit::webAddress(address);
+    const std::string web = base::webAddress(address);
     if (!web.empty()) record("openInBrowser(" + web + ")");
 }
 

@@ -66,6 +66,43 @@ void Book::clearRequests() {
     requests_.clear();
 }
 
+bool Answer::whole() const {
+    return parts.size() == 1 && !parts.front().wait && parts.front().bytes->size() == length;
+}
+
+Answer answerFor(const Route& route, const RecordedRequest& request) {
+    constexpr const char* kBytes = "application/octet-stream";
+    auto reply = [](std::shared_ptr<const Reply> r) {
+        // The body stays in the reply, however large: no copy per request.
+        std::shared_ptr<const std::string> body(r, &r->body);
+        return Answer{.status = r->status, .contentType = r->contentType, .headers = r->headers,
+                      .length = body->size(), .parts = {{.bytes = std::move(body)}}};
+    };
+    auto bytes = [](const std::string& text) { return std::make_shared<const std::string>(text); };
+    return std::visit(
+        Overloaded{
+            [&](const std::shared_ptr<const Reply>& r) { return reply(r); },
+            [&](const Responder& responder) { return reply(std::make_shared<const Reply>(responder(request))); },
+            [&](const CutShort& cut) {
+                return Answer{.contentType = kBytes, .length = cut.announcedLength, .parts = {{.bytes = bytes(cut.prefix)}}};
+            },
+            [&](const Stalled& stalled) {
+                return Answer{.contentType = kBytes,
+                              .length = stalled.prefix.size() + stalled.rest.size(),
+                              .parts = {{.bytes = bytes(stalled.prefix)}, {.bytes = bytes(stalled.rest), .wait = stalled.hold}}};
+            },
+        },
+        route);
+}
+
+bool sendParts(Book& book, const Answer& answer, const std::function<bool(std::string_view)>& send) {
+    for (const Answer::Part& part : answer.parts) {
+        if (part.wait && !book.hold(*part.wait)) return false;
+        if (!part.bytes->empty() && !send(*part.bytes)) return false;
+    }
+    return true;
+}
+
 struct TestServer::State {
     Book book;
     std::unique_ptr<Listener> listener;  // ends before the book its threads use

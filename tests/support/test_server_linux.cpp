@@ -31,49 +31,30 @@ RecordedRequest record(const httplib::Request& request) {
 constexpr std::size_t kStreamedBody = 64 * 1024;
 constexpr std::size_t kStreamChunk = 256 * 1024;
 
-void apply(const Reply& reply, httplib::Response& response) {
-    response.status = reply.status;
-    for (const auto& [name, value] : reply.headers) response.set_header(name, value);
-    response.set_content(reply.body, reply.contentType);
-}
-
-void applyShared(const std::shared_ptr<const Reply>& reply, httplib::Response& response) {
-    if (reply->body.size() <= kStreamedBody) {
-        apply(*reply, response);
+void respond(Book& book, Answer answer, httplib::Response& response) {
+    response.status = answer.status;
+    for (const auto& [name, value] : answer.headers) response.set_header(name, value);
+    if (answer.whole() && answer.length <= kStreamedBody) {
+        response.set_content(*answer.parts.front().bytes, answer.contentType);
         return;
     }
-    response.status = reply->status;
-    for (const auto& [name, value] : reply->headers) response.set_header(name, value);
-    response.set_content_provider(reply->body.size(), reply->contentType,
-                                  [reply](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                      return sink.write(reply->body.data() + offset, std::min(length, kStreamChunk));
-                                  });
-}
-
-void answer(Book& book, const Route& route, const RecordedRequest& request, httplib::Response& response) {
-    std::visit(
-        Overloaded{
-            [&](const std::shared_ptr<const Reply>& reply) { applyShared(reply, response); },
-            [&](const Responder& responder) { apply(responder(request), response); },
-            [&](const CutShort& cut) {
-                response.set_content_provider(cut.announcedLength, "application/octet-stream",
-                                              [prefix = cut.prefix](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                                  // Returning false makes httplib drop the connection.
-                                                  return offset == 0 && !prefix.empty() &&
-                                                         sink.write(prefix.data(), prefix.size());
-                                              });
-            },
-            [&](const Stalled& stalled) {
-                response.set_content_provider(
-                    stalled.prefix.size() + stalled.rest.size(), "application/octet-stream",
-                    [&book, stalled](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                        if (offset == 0 && !stalled.prefix.empty()) return sink.write(stalled.prefix.data(), stalled.prefix.size());
-                        if (!book.hold(stalled.hold) || stalled.rest.empty()) return false;
-                        return sink.write(stalled.rest.data(), stalled.rest.size());
-                    });
-            },
-        },
-        route);
+    auto shared = std::make_shared<const Answer>(std::move(answer));
+    response.set_content_provider(
+        shared->length, shared->contentType, [&book, shared](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            // All of it goes in the first call; returning false makes httplib
+            // drop the connection, which ends an answer shorter than announced.
+            if (offset != 0) return false;
+            std::size_t sent = 0;
+            const bool ok = sendParts(book, *shared, [&sink, &sent](std::string_view bytes) {
+                for (std::size_t at = 0; at < bytes.size(); at += kStreamChunk) {
+                    const std::size_t chunk = std::min(kStreamChunk, bytes.size() - at);
+                    if (!sink.write(bytes.data() + at, chunk)) return false;
+                    sent += chunk;
+                }
+                return true;
+            });
+            return ok && sent == shared->length;
+        });
 }
 
 class HttplibListener final : public Listener {
@@ -81,7 +62,7 @@ public:
     explicit HttplibListener(Book& book) {
         server_.Get(".*", [&book](const httplib::Request& request, httplib::Response& response) {
             const RecordedRequest recorded = record(request);
-            answer(book, book.take(recorded), recorded, response);
+            respond(book, answerFor(book.take(recorded), recorded), response);
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         if (port_ <= 0) throw std::runtime_error("test server: cannot listen on 127.0.0.1");

@@ -9,7 +9,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -59,6 +61,32 @@ private:
     std::map<std::string, Route, std::less<>> routes_;
     std::vector<RecordedRequest> requests_;
 };
+
+// What goes back for one request, alike on every platform: a head that
+// announces `length` bytes, then the parts in order, each after its wait.
+// When the parts fall short of `length` the connection is closed after them.
+struct Answer {
+    struct Part {
+        std::shared_ptr<const std::string> bytes = {};
+        std::optional<std::chrono::milliseconds> wait = {};  // before sending; cut short when the server stops
+    };
+    int status = 200;
+    std::string contentType = {};
+    HeaderList headers = {};
+    std::size_t length = 0;
+    std::vector<Part> parts = {};
+
+    // One part that is the whole body, sent at once.
+    bool whole() const;
+};
+
+// The answer the route gives the request (a responder is asked once).
+Answer answerFor(const Route& route, const RecordedRequest& request);
+
+// Hands the parts to `send` in order, waiting on the book before each that
+// asks it; false when the server stopped meanwhile or `send` failed. Empty
+// parts are not handed over.
+bool sendParts(Book& book, const Answer& answer, const std::function<bool(std::string_view)>& send);
 
 // Accepts connections on 127.0.0.1 and answers them from the book on its own
 // threads until destroyed.

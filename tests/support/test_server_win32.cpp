@@ -98,33 +98,15 @@ public:
         return send(head);
     }
 
-    void answer(const Reply& reply) {
-        if (sendHead(reply.status, reply.contentType, reply.headers, reply.body.size())) send(reply.body);
+    void answer(Book& book, const Answer& answer) {
+        if (sendHead(answer.status, answer.contentType, answer.headers, answer.length)) {
+            sendParts(book, answer, [this](std::string_view bytes) { return send(bytes); });
+        }
     }
 
 private:
     SOCKET socket_;
 };
-
-void answer(Book& book, const Route& route, const RecordedRequest& request, Connection& connection) {
-    std::visit(Overloaded{
-                   [&](const std::shared_ptr<const Reply>& reply) { connection.answer(*reply); },
-                   [&](const Responder& responder) { connection.answer(responder(request)); },
-                   [&](const CutShort& cut) {
-                       if (connection.sendHead(200, "application/octet-stream", {}, cut.announcedLength)) {
-                           connection.send(cut.prefix);
-                       }
-                   },
-                   [&](const Stalled& stalled) {
-                       if (!connection.sendHead(200, "application/octet-stream", {},
-                                                stalled.prefix.size() + stalled.rest.size()) ||
-                           !connection.send(stalled.prefix))
-                           return;
-                       if (book.hold(stalled.hold) && !stalled.rest.empty()) connection.send(stalled.rest);
-                   },
-               },
-               route);
-}
 
 class WinsockListener final : public Listener {
 public:
@@ -166,7 +148,7 @@ public:
 private:
     void serveConnection(SOCKET socket) {
         Connection connection(socket);
-        if (const auto request = parseHead(connection.readHead())) answer(book_, book_.take(*request), *request, connection);
+        if (const auto request = parseHead(connection.readHead())) connection.answer(book_, answerFor(book_.take(*request), *request));
         {
             const std::lock_guard lock(mutex_);
             open_.erase(socket);

@@ -47,8 +47,8 @@
 #include <thread>
 #include <vector>
 
-#include "kit/text.h"
-#include "kit/wide_win32.h"
+#include "base/text.h"
+#include "base/wide_win32.h"
 #include "kit/win32/extras.h"
 #include "kit/win32/win32_kit.h"
 #include "kit_layouts.h"
@@ -56,26 +56,14 @@
 
 namespace {
 
-using kit::ControlKind;
-using kit::ControlRecord;
-using kit::rgb;
 using namespace kit_test;
 
 // The windows the tests open, by name.
 std::map<std::string, kit::WindowLayout> layouts() {
     std::map<std::string, kit::WindowLayout> all = sharedLayouts();
 
-    all["tray"] = {.window = window("tray", 300, 200, kGrey),
-                   .menu = {
-                       {.caption = "编辑", .hidden = true},
-                       {.caption = "复制", .level = 1},
-                       {.caption = "文件", .hidden = true},
-                       {.caption = "打开", .level = 1},
-                       {.caption = "隐藏项", .level = 1, .hidden = true},
-                       {.caption = "不可用", .level = 1, .disabled = true},
-                       {.caption = "已选", .level = 1, .checked = true},
-                       {.caption = "退出", .level = 1},
-                   }};
+    // Here the tray window keeps no menu bar: "menubar" shows one.
+    all["tray"].menu.front().hidden = true;
 
     // A menu bar: visible top-level items only.
     all["menubar"] = {.window = {.name = "menubar", .width = 300, .height = 200, .border = kit::Border::FixedDialog,
@@ -91,10 +79,8 @@ std::map<std::string, kit::WindowLayout> layouts() {
     all["buttons"] = {.window = window("buttons", 300, 200, kGrey),
                       .controls = {
                           button("确定", 10, 10, 80, 30),
-                          {.kind = ControlKind::Button, .name = "round", .left = 100, .top = 10, .width = 56,
-                           .height = 79, .cursor = kit::Cursor::Hand, .picture = "minimise.gif",
-                           .buttonStyle = kit::ButtonStyle::Flat, .accessibleName = "隐藏到托盘"},
-                          {.kind = ControlKind::Button, .name = "wrap", .left = 170, .top = 10, .width = 64,
+                          roundButton(100, 10),
+                          {.kind = kit::ControlKind::Button, .name = "wrap", .left = 170, .top = 10, .width = 64,
                            .height = 40, .tabStop = true, .text = "很长的按钮标题文字", .buttonStyle = kit::ButtonStyle::Raised},
                       }};
     return all;
@@ -109,7 +95,7 @@ void say(const std::string& line) {
 std::string number(long value) { return std::to_string(value); }
 
 std::vector<std::uint8_t> readFile(const std::string& path) {
-    std::ifstream in(std::filesystem::path(kit::widen(path)), std::ios::binary);
+    std::ifstream in(std::filesystem::path(base::widen(path)), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
@@ -161,7 +147,7 @@ public:
             in >> control;
             wchar_t text[256] = {};
             GetWindowTextW(kit::win32::controlWindow(kit_, {w, control}), text, 256);
-            return say("name " + name + " " + control + " " + kit::narrow(text));
+            return say("name " + name + " " + control + " " + base::narrow(text));
         } else if (verb == "progress") {
             in >> control;
             kit_.setProgressPosition({w, control}, std::stoi(rest()));
@@ -172,20 +158,20 @@ public:
             kit_.setTimerPeriod({w, control}, std::stoi(rest()));
         } else if (verb == "text") {
             in >> control;
-            kit_.setText({w, control}, kit::utf8ToCp936(rest()));
+            kit_.setText({w, control}, base::utf8ToCp936(rest()));
         } else if (verb == "picture") {
             in >> control;
             kit_.setPicture({w, control}, readFile(rest()));
         } else if (verb == "navigate") {
             in >> control;
-            kit_.navigate({w, control}, kit::utf8ToCp936(rest()));
+            kit_.navigate({w, control}, base::utf8ToCp936(rest()));
         } else if (verb == "refresh") {
             in >> control;
             kit_.refresh({w, control});
         } else if (verb == "browser") {
-            kit_.openInBrowser(kit::utf8ToCp936(name + (in.eof() ? "" : " " + rest())));
+            kit_.openInBrowser(base::utf8ToCp936(name + (in.eof() ? "" : " " + rest())));
         } else if (verb == "message") {
-            kit_.showMessage(kit::utf8ToCp936(name + (in.eof() ? "" : " " + rest())), kit::utf8ToCp936("提示："));
+            kit_.showMessage(base::utf8ToCp936(name + (in.eof() ? "" : " " + rest())), base::utf8ToCp936("提示："));
             return say("message-returned");
         } else if (verb == "metrics") {
             return say("metrics fixedframe " + number(GetSystemMetrics(SM_CXFIXEDFRAME)) + " sizeframe " +
@@ -195,7 +181,7 @@ public:
         } else if (verb == "menu") {
             return describeMenu();
         } else if (verb == "dialog") {
-            return describeDialog(kit::widen(name + (in.eof() ? "" : " " + rest())));
+            return describeDialog(base::widen(name + (in.eof() ? "" : " " + rest())));
         } else if (verb == "stop") {
             kit_.stop();
         } else {
@@ -211,43 +197,11 @@ private:
     }
 
     kit::Bindings bindings(const std::string& window) {
-        static constexpr kit::EventKind kinds[] = {kit::EventKind::LeftPressed, kit::EventKind::LeftReleased,
-                                                   kit::EventKind::Clicked, kit::EventKind::TimerTick};
-        kit::Bindings b;
-        auto print = [window](const kit::Event& e) {
-            say("event " + window + " " + std::string(kit::eventKindName(e.kind)) + " " +
-                (e.control.empty() ? "-" : e.control) + " " + number(e.x) + " " + number(e.y) + " " +
-                number(e.keys) + " " + number(static_cast<int>(e.tray)));
-        };
-        b.push_back({kit::EventKind::Created, "", [this, window, print](const kit::Event& e) {
-                         ids_[window] = e.window;
-                         // Built, not yet shown.
-                         say("created " + window + " visible " +
-                             number(IsWindowVisible(kit::win32::nativeWindow(kit_, e.window))));
-                         print(e);
-                     }});
-        b.push_back({kit::EventKind::Tray, "", [this, print](const kit::Event& e) {
-                         print(e);
-                         if (e.tray == kit::TrayEvent::RightRelease) kit_.popupTrayMenu(e.window, "文件");
-                     }});
-        for (const kit::MenuRecord& item : layouts_[window].menu) {
-            b.push_back({kit::EventKind::MenuSelected, item.caption, print});
-        }
-        for (const ControlRecord& c : layouts_[window].controls) {
-            for (kit::EventKind kind : kinds) {
-                if (kind == kit::EventKind::Clicked && (c.name == "close" || c.name == "destroy-self")) {
-                    b.push_back({kind, c.name, [this, print](const kit::Event& e) {
-                                     print(e);
-                                     kit_.destroyWindow(e.window);
-                                     // Destruction waits until the handler has returned.
-                                     say("width-after-destroy " + number(kit_.windowWidth(e.window)));
-                                 }});
-                } else {
-                    b.push_back({kind, c.name, print});
-                }
-            }
-        }
-        return b;
+        return printedEvents(kit_, window, layouts_[window], say, [this, window](const kit::Event& e) {
+            ids_[window] = e.window;
+            // Built, not yet shown.
+            say("created " + window + " visible " + number(IsWindowVisible(kit::win32::nativeWindow(kit_, e.window))));
+        });
     }
 
     // visible, iconic, zoomed, enabled; the outer rectangle; the client
@@ -280,7 +234,7 @@ private:
         std::string names;
         const HWND top = kit::win32::nativeWindow(kit_, w);
         for (HWND child = top ? GetWindow(top, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT)) {
-            for (const ControlRecord& c : layouts_[name].controls) {
+            for (const kit::ControlRecord& c : layouts_[name].controls) {
                 if (kit::win32::controlWindow(kit_, {w, c.name}) != child) continue;
                 names += ' ';
                 names += c.name;
@@ -297,7 +251,7 @@ private:
             wchar_t text[128] = {};
             GetMenuStringW(bar, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
             items += ' ';
-            items += kit::narrow(text);
+            items += base::narrow(text);
         }
         return items;
     }
@@ -317,7 +271,7 @@ private:
                 RECT item{};
                 GetMenuItemRect(nullptr, menu, static_cast<UINT>(i), &item);
                 const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
-                say("item " + kit::narrow(text) + " " + number(item.left) + " " + number(item.top) + " " +
+                say("item " + base::narrow(text) + " " + number(item.left) + " " + number(item.top) + " " +
                     number(item.right - item.left) + " " + number(item.bottom - item.top) +
                     ((state & MF_GRAYED) ? " disabled" : "") + ((state & MF_CHECKED) ? " checked" : ""));
             }
@@ -378,7 +332,7 @@ LRESULT CALLBACK inboxProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 // reader sees every .txt complete.
 int record(const std::string& folder, const std::string& address) {
     wchar_t name[MAX_PATH];
-    if (GetTempFileNameW(kit::widen(folder).c_str(), L"rec", 0, name) == 0) return 1;
+    if (GetTempFileNameW(base::widen(folder).c_str(), L"rec", 0, name) == 0) return 1;
     const std::filesystem::path reserved(name);
     std::filesystem::path part = reserved, done = reserved;
     part.replace_extension(".part");
@@ -394,7 +348,7 @@ int record(const std::string& folder, const std::string& address) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc == 4 && std::wstring_view(argv[1]) == L"--record") return record(kit::narrow(argv[2]), kit::narrow(argv[3]));
+    if (argc == 4 && std::wstring_view(argv[1]) == L"--record") return record(base::narrow(argv[2]), base::narrow(argv[3]));
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     std::unique_ptr<kit::Kit> kit = kit::makeWin32Kit();

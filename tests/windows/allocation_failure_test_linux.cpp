@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "kit/text.h"
+#include "base/text.h"
 #include "program/allocation_failure.h"
 
 namespace testing_kit {
@@ -18,8 +18,8 @@ class EchoingKit : public RecordingKit {
 public:
     void showMessage(const kit::Text& text, const kit::Text& title) override {
         RecordingKit::showMessage(text, title);
-        std::fprintf(stderr, "box [%s] [%s]\n", kit::cp936ToUtf8(title).c_str(),
-                     kit::cp936ToUtf8(text).c_str());
+        std::fprintf(stderr, "box [%s] [%s]\n", base::cp936ToUtf8(title).c_str(),
+                     base::cp936ToUtf8(text).c_str());
     }
 };
 

@@ -1,13 +1,13 @@
 #include "app_fixture.h"
 
+#include "base/text.h"
 #include "environment.h"
-#include "kit/text.h"
 #include "settings/document.h"
 #include "windows/main_window.h"
 
 namespace testing_kit {
 
-std::string gbk(std::string_view utf8) { return kit::utf8ToCp936(utf8); }
+std::string gbk(std::string_view utf8) { return base::utf8ToCp936(utf8); }
 
 AppTest::AppTest() {
     temp = std::filesystem::temp_directory_path() /

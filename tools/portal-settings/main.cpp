@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/text.h"
+#include "base/text.h"
 #include "settings/document.h"
 #include "settings/download.h"
 #include "settings/extract.h"
@@ -230,7 +230,7 @@ void warnAbout(std::string_view document, const settings::SettingKey& key, std::
         return;
     }
     if (key.field != nullptr && !isWebAddress(value)) {
-        const std::string shown = escapeLine(kit::cp936ToUtf8(value));
+        const std::string shown = escapeLine(base::cp936ToUtf8(value));
         std::fprintf(stderr, "portal-settings: warning: %.*s is not an http or https address: \"%s\"\n",
                      static_cast<int>(key.key.size()), key.key.data(), shown.c_str());
     }
@@ -242,7 +242,7 @@ void printSettings(std::string_view document, bool json) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const std::string value = settings::readSetting(document, keys[i]);
         warnAbout(document, keys[i], value);
-        const std::string shown = kit::cp936ToUtf8(value);
+        const std::string shown = base::cp936ToUtf8(value);
         if (json) {
             out += "  " + escapeJson(keys[i].key) + ": " + escapeJson(shown) + (i + 1 < keys.size() ? ",\n" : "\n");
         } else {
@@ -282,8 +282,8 @@ int main(int argc, char** argv) {
 
     if (options->extract) {
         const std::string value =
-            settings::extractBetween(document, kit::utf8ToCp936(options->startMarker),
-                                     kit::utf8ToCp936(options->endMarker), options->startPosition.value_or(0),
+            settings::extractBetween(document, base::utf8ToCp936(options->startMarker),
+                                     base::utf8ToCp936(options->endMarker), options->startPosition.value_or(0),
                                      options->caseSensitive);
         std::fwrite(value.data(), 1, value.size(), stdout);
     } else {

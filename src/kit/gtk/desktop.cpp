@@ -2,13 +2,13 @@
 
 #include <gtk/gtk.h>
 
-#include "kit/address.h"
+#include "base/address.h"
 #include "kit/gtk/owners.h"
 
 namespace kit::gtk {
 
 void openWithDefaultBrowser(const std::string& address) {
-    const std::string utf8Address = kit::webAddress(address);
+    const std::string utf8Address = base::webAddress(address);
     if (utf8Address.empty()) return;
     GError* error = nullptr;
     GObjectPtr<GAppLaunchContext> context;

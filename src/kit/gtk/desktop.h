@@ -7,7 +7,7 @@
 namespace kit::gtk {
 
 // Through GIO's default handler for the address's scheme; no shell, no
-// command line. Only web addresses go (kit::webAddress, so one without a
+// command line. Only web addresses go (base::webAddress, so one without a
 // scheme goes as http); anything else is ignored, and failures are too.
 void openWithDefaultBrowser(const std::string& address);
 

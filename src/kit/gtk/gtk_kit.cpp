@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 
 
+#include "base/startup_trace.h"
+#include "base/text.h"
 #include "kit/gtk/control.h"
 #include "kit/gtk/desktop.h"
 #include "kit/gtk/gtk_kit_impl.h"
@@ -12,9 +14,7 @@
 #include "kit/gtk/tray.h"
 #include "kit/gtk/web_module.h"
 #include "kit/gtk/window.h"
-#include "kit/startup_trace.h"
 #include "resources/resources.h"
-#include "kit/text.h"
 
 namespace kit {
 
@@ -25,11 +25,11 @@ bool openDisplay(int* argc, char*** argv) {
     // own choice back, see openWithDefaultBrowser).
     g_setenv("GDK_BACKEND", "x11", TRUE);
     gtk::quietenToolkit();
-    tracePhase("accessibility bus probed");
+    base::tracePhase("accessibility bus probed");
     // WM_CLASS of every window.
     g_set_prgname("lanque-portal");
     const bool opened = gtk_init_check(argc, argv);
-    tracePhase("display open");
+    base::tracePhase("display open");
     return opened;
 }
 
@@ -77,15 +77,15 @@ const WebPart& GtkKit::webPart() {
         if (fail_) fail_(*this, message);
         g_error("%s", message.c_str());
     }
-    tracePhase("web module loaded");
+    base::tracePhase("web module loaded");
     return *webPart_;
 }
 
 WebEngine& GtkKit::web() {
     if (!web_) {
-        const WebHost host{.trace = [](std::string_view phase, std::string_view detail) { tracePhase(phase, detail); }};
+        const WebHost host{.trace = [](std::string_view phase, std::string_view detail) { base::tracePhase(phase, detail); }};
         web_ = webPart().makeEngine(host, cookieFile_);
-        tracePhase("web engine made");
+        base::tracePhase("web engine made");
     }
     return *web_;
 }
@@ -123,7 +123,7 @@ gboolean GtkKit::onWarmUpStep(gpointer self) {
     kSteps[kit.warmUpStep_++](kit);
     if (kit.warmUpStep_ < std::size(kSteps)) return G_SOURCE_CONTINUE;
     kit.warmUp_.forget();
-    tracePhase("warmed up");
+    base::tracePhase("warmed up");
     return G_SOURCE_REMOVE;
 }
 
@@ -140,7 +140,7 @@ void GtkKit::useFullTheme() {
     // were its own.
     theme_ = Theme::fromDesktop();
     for (const auto& [id, window] : windows_) gtk_widget_queue_draw(window->toplevel());
-    tracePhase("theme in full");
+    base::tracePhase("theme in full");
 }
 
 GtkWindow* GtkKit::opener() const {
@@ -163,21 +163,21 @@ WindowId GtkKit::openWindow(const WindowLayout& layout, Bindings bindings, bool 
     const WindowId id = nextId_++;
     auto window = std::make_shared<Window>(*this, id, layout, std::move(bindings), modal);
     windows_.emplace(id, window);
-    tracePhase(layout.window.name, "building");
+    base::tracePhase(layout.window.name, "building");
     window->build(layout);
-    tracePhase(layout.window.name, "built");
+    base::tracePhase(layout.window.name, "built");
     if (modal) {
         // Above the window it blocks, so a click there cannot bury it.
         gtk_window_set_transient_for(GTK_WINDOW(window->toplevel()), opener());
         gtk_window_set_modal(GTK_WINDOW(window->toplevel()), TRUE);
     }
     dispatch({.kind = EventKind::Created, .window = id});
-    tracePhase(layout.window.name, "created event done");
+    base::tracePhase(layout.window.name, "created event done");
     // The created handler may have destroyed it already.
     if (!find(id) || stopped_) return id;
     window->created();
     window->showFirst();
-    tracePhase(layout.window.name, "show asked");
+    base::tracePhase(layout.window.name, "show asked");
     if (modal) {
         MainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
         window->setModalLoop(loop.get());
@@ -203,19 +203,19 @@ void GtkKit::destroyNow(WindowId id) {
 }
 
 void GtkKit::setText(ControlRef label, const Text& text) {
-    if (Control* c = control(label)) c->setText(kit::cp936ToUtf8(text));
+    if (Control* c = control(label)) c->setText(base::cp936ToUtf8(text));
 }
 
 void GtkKit::navigate(ControlRef webView, const Text& address) {
-    if (Control* c = control(webView)) c->navigate(kit::cp936ToUtf8(address));
+    if (Control* c = control(webView)) c->navigate(base::cp936ToUtf8(address));
 }
 
-void GtkKit::openInBrowser(const Text& address) { openWithDefaultBrowser(kit::cp936ToUtf8(address)); }
+void GtkKit::openInBrowser(const Text& address) { openWithDefaultBrowser(base::cp936ToUtf8(address)); }
 
 void GtkKit::showMessage(const Text& text, const Text& title) {
     if (stopped_) return;
     useFullTheme();
-    showInformation(kit::cp936ToUtf8(text), kit::cp936ToUtf8(title));
+    showInformation(base::cp936ToUtf8(text), base::cp936ToUtf8(title));
 }
 
 bool GtkKit::trayAvailable() { return trayHostPresent(); }

@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "base/startup_trace.h"
 #include "kit/gtk/owners.h"
-#include "kit/startup_trace.h"
 
 namespace kit::gtk {
 
@@ -57,7 +57,7 @@ void warmUpFonts(const Theme& theme) {
         FontPtr font = fontFor(Font{.face = {}, .pixelHeight = 12, .weight = weight}, theme);
         drawText(cr.get(), "Aa 岚鹊", font.get(), theme.text, {.width = 64, .height = 16});
     }
-    tracePhase("fonts loaded");
+    base::tracePhase("fonts loaded");
 }
 
 }  // namespace kit::gtk

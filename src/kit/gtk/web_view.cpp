@@ -1,13 +1,13 @@
 // Web view: an embedded view of the program's web engine (the web module).
 // It handles the mouse and keys itself; a disabled view shows its page but
 // takes no input.
-#include "kit/address.h"
+#include "base/address.h"
+#include "base/startup_trace.h"
 #include "kit/gtk/control.h"
 #include "kit/gtk/gtk_kit_impl.h"
 #include "kit/gtk/rules.h"
 #include "kit/gtk/web_part.h"
 #include "kit/gtk/window.h"
-#include "kit/startup_trace.h"
 
 namespace kit::gtk {
 
@@ -30,7 +30,7 @@ public:
     }
     void navigate(const std::string& utf8) override {
         navigated_ = true;
-        part_.load(widget(), kit::viewAddress(utf8).c_str());
+        part_.load(widget(), base::viewAddress(utf8).c_str());
     }
     void refresh() override { part_.reload(widget()); }
     void loadHtml(const std::string& html) override {
@@ -51,7 +51,7 @@ public:
     void beforeFirstShow() override {
         if (!loading() || !gtk_widget_get_visible(widget())) return;
         held_ = true;
-        tracePhase(window().name(), "view held " + name());
+        base::tracePhase(window().name(), "view held " + name());
         gtk_widget_hide(widget());
         g_signal_connect_swapped(widget(), "notify::is-loading", G_CALLBACK(onLoadingChanged), this);
         longest_.reset(g_timeout_add(kLongestHoldMs, onHoldOver, this));
@@ -87,7 +87,7 @@ private:
     static gboolean onShownDraw(GtkWidget* widget, cairo_t*, gpointer self) {
         auto& view = *static_cast<WebView*>(self);
         g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(onShownDraw), self);
-        tracePhase(view.window().name(), "view drawn " + view.name());
+        base::tracePhase(view.window().name(), "view drawn " + view.name());
         return FALSE;
     }
 
@@ -95,7 +95,7 @@ private:
     void revealWhenReady() {
         if (!held_ || !windowSettled_ || (loading() && !holdOver_)) return;
         release();
-        if (tracingStartup()) g_signal_connect_after(widget(), "draw", G_CALLBACK(onShownDraw), this);
+        if (base::tracingStartup()) g_signal_connect_after(widget(), "draw", G_CALLBACK(onShownDraw), this);
         gtk_widget_show(widget());
         window().restackControls();
     }

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
+#include "base/startup_trace.h"
 #include "kit/gtk/device_shape.h"
 #include "kit/gtk/gtk_kit_impl.h"
 #include "kit/gtk/text.h"
 #include "kit/gtk/theme.h"
 #include "kit/gtk/tray.h"
 #include "kit/picture/picture.h"
-#include "kit/startup_trace.h"
 
 namespace kit::gtk {
 
@@ -85,7 +85,7 @@ void Window::build(const WindowLayout& layout) {
     g_signal_connect(client_, "motion-notify-event", G_CALLBACK(onBackgroundMotion), this);
     g_signal_connect(client_, "button-release-event", G_CALLBACK(onBackgroundRelease), this);
     g_signal_connect_after(client_, "map", G_CALLBACK(onLayoutMap), this);
-    if (tracingStartup()) g_signal_connect(toplevel_.get(), "map-event", G_CALLBACK(onFirstMap), this);
+    if (base::tracingStartup()) g_signal_connect(toplevel_.get(), "map-event", G_CALLBACK(onFirstMap), this);
     g_signal_connect_after(toplevel_.get(), "draw", G_CALLBACK(onFirstPaint), this);
 
     for (const ControlRecord& record : layout.controls) {
@@ -467,14 +467,14 @@ void Window::restackControls() {
 }
 
 gboolean Window::onFirstMap(GtkWidget* widget, GdkEvent*, gpointer self) {
-    tracePhase(static_cast<Window*>(self)->name_, "mapped");
+    base::tracePhase(static_cast<Window*>(self)->name_, "mapped");
     g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(onFirstMap), self);
     return FALSE;
 }
 
 gboolean Window::onFirstPaint(GtkWidget* widget, cairo_t*, gpointer self) {
     auto& w = *static_cast<Window*>(self);
-    tracePhase(w.name_, "first paint");
+    base::tracePhase(w.name_, "first paint");
     g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(onFirstPaint), self);
     // Not from inside the paint: what comes next may change it.
     if (!w.settled_) w.settle_.reset(g_idle_add(onSettled, self));

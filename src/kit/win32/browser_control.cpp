@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "kit/debug_log.h"
+#include "base/debug_log.h"
 #include "kit/win32/browser_popup.h"
 
 namespace kit::win32 {
@@ -23,7 +23,7 @@ constexpr LONG kMediumTextSize = 2;
 void logFailure(std::string_view what, HRESULT result) {
     char code[16];
     std::snprintf(code, sizeof code, "%08lx", static_cast<unsigned long>(result));
-    debugLog(G_LOG_DOMAIN, std::string("browser control: ") + std::string(what) + " failed (" + code + ")");
+    base::debugLog(G_LOG_DOMAIN, std::string("browser control: ") + std::string(what) + " failed (" + code + ")");
 }
 
 // False (and logged) when the call failed.

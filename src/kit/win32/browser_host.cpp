@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kit/debug_log.h"
+#include "base/debug_log.h"
 #include "kit/win32/browser_control.h"
 
 namespace kit::win32 {
@@ -66,7 +66,7 @@ void enableModernBrowserMode() {
                                 sizeof mode);
     }
     if (status != ERROR_SUCCESS)
-        debugLog(G_LOG_DOMAIN, "browser control: emulation setting not written (error " + std::to_string(status) + ")");
+        base::debugLog(G_LOG_DOMAIN, "browser control: emulation setting not written (error " + std::to_string(status) + ")");
 }
 
 }  // namespace kit::win32

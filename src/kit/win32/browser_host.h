@@ -30,7 +30,7 @@ public:
     bool ok() const;
     // Navigate with no flags (the page enters the history), no target
     // frame, no post data and no extra headers.
-    void navigate(const std::wstring& address);  // address already passed through kit::viewAddress
+    void navigate(const std::wstring& address);  // address already passed through base::viewAddress
     void refresh();
     // Pages are shown at this zoom in percent (100: as the engine draws
     // them); follows the display scale.

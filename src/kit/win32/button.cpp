@@ -4,7 +4,7 @@
 // black frame while focused. The caption is centred and wraps; the picture
 // is drawn masked (its top-left pixel's colour is transparent); the content
 // moves one pixel right and down while pressed.
-#include "kit/wide_win32.h"
+#include "base/wide_win32.h"
 #include "kit/win32/control.h"
 #include "kit/win32/image.h"
 #include "kit/win32/rules.h"
@@ -18,7 +18,7 @@ namespace {
 class Button final : public Control {
 public:
     Button(Window& window, const ControlRecord& record)
-        : Control(window, record), flat_(record.buttonStyle == ButtonStyle::Flat), caption_(widen(record.text)) {
+        : Control(window, record), flat_(record.buttonStyle == ButtonStyle::Flat), caption_(base::widen(record.text)) {
         const std::vector<picture::Frame> frames = builtinFrames(record.picture);
         // Masked before it is scaled, so its edges blend with what is
         // beneath rather than with the transparent colour.

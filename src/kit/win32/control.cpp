@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "kit/wide_win32.h"
+#include "base/wide_win32.h"
 #include "kit/win32/rules.h"
 #include "kit/win32/text.h"
 #include "kit/win32/window.h"
@@ -34,7 +34,7 @@ HWND Control::createChild(const wchar_t* windowClass, DWORD style, DWORD exStyle
     if (record.disabled) style |= WS_DISABLED;
     if (record.tabStop) style |= WS_TABSTOP;
     // The window text is what assistive technology reads.
-    const std::wstring text = widen(record.accessibleName.empty() ? record.text : record.accessibleName);
+    const std::wstring text = base::widen(record.accessibleName.empty() ? record.text : record.accessibleName);
     const RECT at = place();
     return CreateWindowExW(exStyle, windowClass, text.c_str(), style, at.left, at.top, at.right - at.left,
                            at.bottom - at.top, window_.handle(), nullptr, GetModuleHandleW(nullptr), nullptr);

@@ -1,6 +1,6 @@
 // Label: a rectangle in its background colour, an optional picture tiled from
 // the top-left corner, and an optional text.
-#include "kit/wide_win32.h"
+#include "base/wide_win32.h"
 #include "kit/win32/control.h"
 #include "kit/win32/image.h"
 #include "kit/win32/rules.h"
@@ -17,7 +17,7 @@ public:
         : Control(window, record),
           background_(record.background),
           textColour_(record.textColour),
-          text_(widen(record.text)),
+          text_(base::widen(record.text)),
           font_(record.font),
           hAlign_(record.hAlign),
           vAlign_(record.vAlign) {

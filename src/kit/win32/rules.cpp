@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "kit/text.h"
-#include "kit/wide_win32.h"
+#include "base/text.h"
+#include "base/wide_win32.h"
 
 namespace kit::win32 {
 
@@ -53,7 +53,7 @@ bool logFont(const Font& font, LOGFONTW& out, int dpi) {
     out.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     out.lfQuality = DEFAULT_QUALITY;
     out.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-    const std::wstring face = kit::widen(font.face);
+    const std::wstring face = base::widen(font.face);
     face.copy(out.lfFaceName, std::min<std::size_t>(face.size(), LF_FACESIZE - 1));
     return true;
 }
@@ -153,6 +153,6 @@ ButtonContent buttonContent(SIZE button, SIZE picture, bool hasCaption, bool pre
     return c;
 }
 
-std::wstring wideFromCp936(std::string_view cp936) { return kit::widen(kit::cp936ToUtf8(cp936)); }
+std::wstring wideFromCp936(std::string_view cp936) { return base::widen(base::cp936ToUtf8(cp936)); }
 
 }  // namespace kit::win32

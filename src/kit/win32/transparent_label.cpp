@@ -3,7 +3,7 @@
 // mouse itself. The window is opaque: it paints what lies beneath it (the
 // window's background and the controls under it) and then its text, so the
 // result does not depend on the order in which the system paints siblings.
-#include "kit/wide_win32.h"
+#include "base/wide_win32.h"
 #include "kit/win32/control.h"
 #include "kit/win32/rules.h"
 #include "kit/win32/text.h"
@@ -17,7 +17,7 @@ class TransparentLabel final : public Control {
 public:
     TransparentLabel(Window& window, const ControlRecord& record)
         : Control(window, record),
-          text_(widen(record.text)),
+          text_(base::widen(record.text)),
           colour_(record.textColour),
           font_(record.font),
           scaledFont_(fontFor(font_.view(), window.dpi())),

@@ -1,9 +1,9 @@
 // Web view: the system web browser control filling the control's rectangle.
 // It handles the mouse and keys itself; a disabled view shows its page but
 // takes no input.
-#include "kit/address.h"
-#include "kit/debug_log.h"
-#include "kit/wide_win32.h"
+#include "base/address.h"
+#include "base/debug_log.h"
+#include "base/wide_win32.h"
 #include "kit/win32/browser_host.h"
 #include "kit/win32/control.h"
 #include "kit/win32/rules.h"
@@ -19,7 +19,7 @@ public:
         : Control(window, record), initialAddress_(record.initialAddress) {
         host_ = std::make_unique<BrowserHost>(window.handle(), place(), record.disabled);
         if (!host_->ok()) {
-            debugLog(G_LOG_DOMAIN, "no web browser control for " + name());
+            base::debugLog(G_LOG_DOMAIN, "no web browser control for " + name());
             host_.reset();
             return;
         }
@@ -35,7 +35,7 @@ public:
     }
     void navigate(const std::string& utf8) override {
         navigated_ = true;
-        if (host_) host_->navigate(widen(viewAddress(utf8)));
+        if (host_) host_->navigate(base::widen(base::viewAddress(utf8)));
     }
     void refresh() override {
         if (host_) host_->refresh();

@@ -4,10 +4,10 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include "kit/address.h"
-#include "kit/debug_log.h"
-#include "kit/text.h"
-#include "kit/wide_win32.h"
+#include "base/address.h"
+#include "base/debug_log.h"
+#include "base/text.h"
+#include "base/wide_win32.h"
 #include "kit/win32/browser_host.h"
 #include "kit/win32/rules.h"
 #include "kit/win32/win32_kit_impl.h"
@@ -208,14 +208,14 @@ void Win32Kit::setText(ControlRef label, const Text& text) {
 }
 
 void Win32Kit::navigate(ControlRef webView, const Text& address) {
-    if (Control* c = control(webView)) c->navigate(cp936ToUtf8(address));
+    if (Control* c = control(webView)) c->navigate(base::cp936ToUtf8(address));
 }
 
 void Win32Kit::openInBrowser(const Text& address) {
-    const std::string web = webAddress(cp936ToUtf8(address));
+    const std::string web = base::webAddress(base::cp936ToUtf8(address));
     if (web.empty()) return;
     // The user's program for web addresses opens it; its answer is ignored.
-    ShellExecuteW(nullptr, L"open", widen(web).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    ShellExecuteW(nullptr, L"open", base::widen(web).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void Win32Kit::showMessage(const Text& text, const Text& title) {

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "kit/debug_log.h"
+#include "base/debug_log.h"
 #include "kit/picture/picture.h"
 #include "kit/rules.h"
-#include "kit/wide_win32.h"
+#include "base/wide_win32.h"
 #include "kit/win32/display.h"
 #include "kit/win32/rules.h"
 #include "kit/win32/text.h"
@@ -91,7 +91,7 @@ bool Window::build(const WindowLayout& layout) {
     dpi_ = monitorDpi(monitor);
     guiFont_ = guiFontFor(dpi_);
     // A window's own size is scaled as a whole (its place is where it opens).
-    const HWND handle = CreateWindowExW(style.exStyle, kWindowClass, widen(title_).c_str(), style.style,
+    const HWND handle = CreateWindowExW(style.exStyle, kWindowClass, base::widen(title_).c_str(), style.style,
                                         scaled(left_, dpi_), scaled(top_, dpi_), scaled(width_, dpi_),
                                         scaled(height_, dpi_),
                                         owned ? kit_.owner() : nullptr, nullptr, GetModuleHandleW(nullptr), this);
@@ -121,7 +121,7 @@ void Window::makeMenuBar() {
     if (groups.empty()) return;
     MenuHandle bar(CreateMenu());
     for (const MenuGroup& group : groups) {
-        const std::wstring caption = widen(group.top.caption);
+        const std::wstring caption = base::widen(group.top.caption);
         const UINT state = (group.top.disabled ? MF_GRAYED : 0) | (group.top.checked ? MF_CHECKED : 0);
         if (group.items.empty()) {
             // A top-level item alone chooses.
@@ -131,7 +131,7 @@ void Window::makeMenuBar() {
         HMENU items = CreatePopupMenu();
         for (const MenuRecord& item : group.items) {
             AppendMenuW(items, MF_STRING | (item.disabled ? MF_GRAYED : 0) | (item.checked ? MF_CHECKED : 0),
-                        commandFor(item.caption), widen(item.caption).c_str());
+                        commandFor(item.caption), base::widen(item.caption).c_str());
         }
         AppendMenuW(bar.get(), MF_POPUP | state, reinterpret_cast<UINT_PTR>(items), caption.c_str());
     }
@@ -202,7 +202,7 @@ void Window::showFirst() {
     activate();
     const RECT outer = outerRect();
     const MonitorArea area = monitorArea(primaryMonitor());
-    debugLog(G_LOG_DOMAIN, "shown " + name_ + " at " + rectText(outer) + " dpi " + std::to_string(dpi_) +
+    base::debugLog(G_LOG_DOMAIN, "shown " + name_ + " at " + rectText(outer) + " dpi " + std::to_string(dpi_) +
                                " monitor " + rectText(area.monitor) + " work " + rectText(area.work));
 }
 
@@ -216,7 +216,7 @@ void Window::activate() {
     const HWND foreground = GetForegroundWindow();
     DWORD process = 0;
     if (foreground) GetWindowThreadProcessId(foreground, &process);
-    debugLog(G_LOG_DOMAIN, "activating " + name_ + "; the foreground is " +
+    base::debugLog(G_LOG_DOMAIN, "activating " + name_ + "; the foreground is " +
                                (foreground == handle()               ? "its own"
                                 : process == GetCurrentProcessId() ? "the program's"
                                 : foreground                        ? "another program's"
@@ -230,7 +230,7 @@ void Window::finishHandOver() {
     handingOver_ = false;
     if (tornDown_ || !IsWindowVisible(handle())) return;
     ShowWindow(handle(), SW_HIDE);
-    debugLog(G_LOG_DOMAIN, "hid " + name_ + " after handing the foreground over");
+    base::debugLog(G_LOG_DOMAIN, "hid " + name_ + " after handing the foreground over");
 }
 
 void Window::scheduleDestroy() {
@@ -252,7 +252,7 @@ void Window::setVisible(bool visible) {
         }
         // A minimised window stays minimised while hidden.
         ShowWindow(handle(), SW_HIDE);
-        debugLog(G_LOG_DOMAIN, "hid " + name_);
+        base::debugLog(G_LOG_DOMAIN, "hid " + name_);
         return;
     }
     if (handingOver_) {
@@ -376,7 +376,7 @@ void Window::popupMenu(std::string_view item) {
     MenuHandle menu(CreatePopupMenu());
     for (const MenuRecord& r : items) {
         AppendMenuW(menu.get(), MF_STRING | (r.disabled ? MF_GRAYED : 0) | (r.checked ? MF_CHECKED : 0),
-                    commandFor(r.caption), widen(r.caption).c_str());
+                    commandFor(r.caption), base::widen(r.caption).c_str());
     }
     POINT cursor{};
     GetCursorPos(&cursor);

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace kit {
+namespace base {
 
 namespace address_detail {
 
@@ -68,4 +68,4 @@ inline std::string viewAddress(std::string_view address) {
     return web.empty() ? "about:blank" : web;
 }
 
-}  // namespace kit
+}  // namespace base

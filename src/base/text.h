@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-namespace kit {
+namespace base {
 
 // Invalid or truncated byte sequences become U+FFFD; never fails.
 std::string cp936ToUtf8(std::string_view cp936);
 // Characters CP936 cannot hold become '?'; never fails.
 std::string utf8ToCp936(std::string_view utf8);
 
-}  // namespace kit
+}  // namespace base

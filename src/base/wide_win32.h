@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-namespace kit {
+namespace base {
 
 // Invalid sequences become U+FFFD; never fails.
 std::wstring widen(std::string_view utf8);
 std::string narrow(std::wstring_view utf16);
 
-}  // namespace kit
+}  // namespace base

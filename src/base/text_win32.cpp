@@ -1,12 +1,12 @@
 // The system's code page 936 tables, one character at a time, so that bytes
 // the tables refuse are mended exactly as on Linux.
-#include "kit/text.h"
+#include "base/text.h"
 
 #include <windows.h>
 
 #include <cstdint>
 
-namespace kit {
+namespace base {
 namespace {
 
 constexpr UINT kCodePage = 936;
@@ -133,4 +133,4 @@ std::string utf8ToCp936(std::string_view utf8) {
     return out;
 }
 
-}  // namespace kit
+}  // namespace base

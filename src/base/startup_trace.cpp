@@ -1,4 +1,4 @@
-#include "kit/startup_trace.h"
+#include "base/startup_trace.h"
 
 #include <chrono>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-namespace kit {
+namespace base {
 
 namespace {
 
@@ -51,4 +51,4 @@ void tracePhase(std::string_view phase, int number) {
     print(phase, text);
 }
 
-}  // namespace kit
+}  // namespace base

@@ -1,8 +1,8 @@
-#include "kit/wide_win32.h"
+#include "base/wide_win32.h"
 
 #include <windows.h>
 
-namespace kit {
+namespace base {
 
 std::wstring widen(std::string_view utf8) {
     if (utf8.empty()) return {};
@@ -22,4 +22,4 @@ std::string narrow(std::wstring_view utf16) {
     return text;
 }
 
-}  // namespace kit
+}  // namespace base

@@ -1,10 +1,10 @@
-#include "kit/debug_log.h"
+#include "base/debug_log.h"
 
 #include <windows.h>
 
-#include "kit/wide_win32.h"
+#include "base/wide_win32.h"
 
-namespace kit {
+namespace base {
 
 void debugLog(const char* domain, std::string_view utf8) {
     const std::wstring line = widen(domain) + L": " + widen(utf8) + L'\n';
@@ -23,4 +23,4 @@ void debugLog(const char* domain, std::string_view utf8) {
     CloseHandle(out);
 }
 
-}  // namespace kit
+}  // namespace base

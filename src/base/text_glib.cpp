@@ -1,4 +1,4 @@
-#include "kit/text.h"
+#include "base/text.h"
 
 #include <glib.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <type_traits>
 
-namespace kit {
+namespace base {
 namespace {
 
 struct ConverterCloser {
@@ -78,4 +78,4 @@ std::string cp936ToUtf8(std::string_view cp936) { return convert(cp936, false, m
 
 std::string utf8ToCp936(std::string_view utf8) { return convert(utf8, true, mendUtf8); }
 
-}  // namespace kit
+}  // namespace base

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace kit {
+namespace base {
 
 // The first call marks the process start.
 void tracePhase(std::string_view phase);
@@ -17,4 +17,4 @@ void tracePhase(std::string_view phase, int number);
 // Whether phases are printed: for work done only to trace them.
 bool tracingStartup();
 
-}  // namespace kit
+}  // namespace base

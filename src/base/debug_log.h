@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace kit {
+namespace base {
 
 // GLib's debug log on Linux (G_MESSAGES_DEBUG=DOMAIN shows it), the
 // debugger's output on Windows (and the file LANQUE_DEBUG_LOG names, if
@@ -12,4 +12,4 @@ namespace kit {
 // which the build sets.
 void debugLog(const char* domain, std::string_view utf8);
 
-}  // namespace kit
+}  // namespace base
