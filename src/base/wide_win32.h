@@ -8,6 +8,9 @@ namespace base {
 
 // Invalid sequences become U+FFFD; never fails.
 std::wstring widen(std::string_view utf8);
+// Bytes of a Windows code page (936, say) as UTF-16, through the system's
+// table for it; what the table refuses becomes its default character.
+std::wstring widenFromCodePage(std::string_view bytes, unsigned codePage);
 std::string narrow(std::wstring_view utf16);
 
 }  // namespace base

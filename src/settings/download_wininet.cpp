@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/debug_log.h"
+#include "base/wide_win32.h"
 #include "settings/download_backend.h"
 
 namespace settings::backend {
@@ -40,15 +41,6 @@ HINTERNET openInternet() {
         handle.reset(InternetOpenW(agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     }
     return handle.get();
-}
-
-std::wstring fromCodePage(const std::string& text) {
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(kCodePage, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(kCodePage, 0, text.data(), size, wide.data(), length);
-    return wide;
 }
 
 std::wstring withoutFragment(std::wstring address) {
@@ -230,7 +222,7 @@ void readBody(HINTERNET request, const Limits& limits, Transfer& transfer) {
 Transfer transfer(const std::string& target, const Limits& limits) {
     HINTERNET internet = openInternet();
     if (internet == nullptr) return failed(GetLastError());
-    std::wstring current = withoutFragment(fromCodePage(target));
+    std::wstring current = withoutFragment(base::widenFromCodePage(target, kCodePage));
     for (long redirects = 0;; ++redirects) {
         const Target parts = parse(current);
         if (parts.host.empty()) {

@@ -28,7 +28,6 @@ public:
     void refresh();
     // Every page shown at this zoom (percent): the display scale.
     void setPageZoom(int percent);
-    void applyPageZoom();
     bool translateKey(MSG& message);
     // The control's automation object, as a new-window event hands it back.
     ComPtr<IDispatch> application() const;
@@ -48,6 +47,7 @@ private:
     void connectEvents();
     void resize(int width, int height);
     void focusControl();
+    void applyPageZoom();
     // Takes the control out of the holder and lets go of it; idempotent.
     void shutDown();
     // The top-level window of ours this control fills, when it is a page's

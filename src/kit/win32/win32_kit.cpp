@@ -97,18 +97,22 @@ WindowId Win32Kit::openWindow(const WindowLayout& layout, Bindings bindings, boo
     auto window = std::make_shared<Window>(*this, id, layout, std::move(bindings), modal);
     windows_.emplace(id, window);
     ++opening_;
-    if (!window->build(layout)) {
+    // The window is shown, or will never be: the windows that held the
+    // foreground for it may go.
+    const auto opened = [this] {
         --opening_;
+        finishHandOvers();
+    };
+    if (!window->build(layout)) {
         windows_.erase(id);
         window->tearDown();
-        finishHandOvers();
+        opened();
         return 0;
     }
     dispatch({.kind = EventKind::Created, .window = id});
     // The created handler may have destroyed it already.
     if (!find(id) || stopped_) {
-        --opening_;
-        finishHandOvers();
+        opened();
         return id;
     }
     window->created();
@@ -122,11 +126,9 @@ WindowId Win32Kit::openWindow(const WindowLayout& layout, Bindings bindings, boo
         }
         window->setDisabledWindows(std::move(disabled));
     }
+    // Activated while the windows it replaces still hold the foreground.
     window->showFirst();
-    --opening_;
-    // Activated while the windows it replaces still held the foreground;
-    // now they may go.
-    finishHandOvers();
+    opened();
     if (modal) {
         modal_.push_back(id);
         serve([this, id] { return !find(id); });

@@ -74,7 +74,6 @@ public:
     // program is about to show: it stays until that one has taken the
     // activation from it (Windows lets only the foreground's holder hand it
     // on), then hides.
-    bool handingOver() const { return handingOver_; }
     void finishHandOver();
     void setState(WindowState state);
     void setBorder(Border border);
