@@ -138,7 +138,7 @@ bool above(long upper, long lower) {
 
 TEST_F(Journey, ATrayClickBringsACoveredPortalToTheFront) {
     // Another program's window over the portal, as the active one.
-    desktop::Process cover({"xmessage", "-geometry", "900x500+" + std::to_string(w.x + 40) + "+" +
+    desktop::Process cover({"/usr/bin/xmessage", "-geometry", "900x500+" + std::to_string(w.x + 40) + "+" +
                                                          std::to_string(w.y + 60),
                             "another program's window"},
                            homeEnvironment);
