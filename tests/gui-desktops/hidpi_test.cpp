@@ -1,5 +1,5 @@
 // The portal at GDK_SCALE=2: design size in logical pixels, round corners
-// cut in device pixels.
+// cut in device pixels, pictures resampled rather than doubled.
 #include <csignal>
 #include <thread>
 
@@ -38,6 +38,17 @@ TEST_F(HiDpi, TwiceTheDevicePixelsAndCornersCutInDevicePixels) {
     for (int y = 0; y + 1 < 16; y += 2) stepWithinAPair = stepWithinAPair || rowStart(y) != rowStart(y + 1);
     EXPECT_TRUE(stepWithinAPair) << "the corner steps in whole logical pixels";
     EXPECT_GT(rowStart(0), rowStart(14)) << "no round corner";
+
+    // The logo (48 x 44 at 5, 2): doubled pixel by pixel, every device pixel
+    // would equal its pair's; resampled, many differ.
+    int pairsThatDiffer = 0;
+    for (int y = 2 * 10; y < 2 * 40; y += 2) {
+        for (int x = 2 * 10; x < 2 * 48; x += 2) {
+            const int px = w.x + 2 * 5 + x, py = w.y + 2 * 2 + y;
+            pairsThatDiffer += shot.pixel(px, py) != shot.pixel(px + 1, py);
+        }
+    }
+    EXPECT_GT(pairsThatDiffer, 300) << "the logo is drawn blocky";
 
     portal->signal(SIGTERM);
     EXPECT_EQ(portal->waitExit(), 0);
