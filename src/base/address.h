@@ -7,6 +7,7 @@
 // so do we.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -18,9 +19,9 @@ constexpr char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c
 constexpr bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The scheme in lower case; empty when the address has none. A "name:digits"
-// start followed by the end, '/', '?' or '#' is a host and port, not a scheme.
-inline std::string schemeOf(std::string_view address) {
+// The letters before the first colon in lower case, when they form a scheme
+// name; empty otherwise.
+inline std::string schemeName(std::string_view address) {
     const std::size_t colon = address.find(':');
     if (colon == std::string_view::npos || colon == 0 || !isLetter(address[0])) return {};
     std::string scheme;
@@ -29,6 +30,16 @@ inline std::string schemeOf(std::string_view address) {
         if (!isLetter(c) && !isDigit(c) && c != '+' && c != '-' && c != '.') return {};
         scheme.push_back(lower(c));
     }
+    return scheme;
+}
+
+// The scheme in lower case; empty when the address has none. A "name:digits"
+// start followed by the end, '/', '?' or '#' is a host and port, not a scheme
+// (documents may leave the scheme out).
+inline std::string schemeOf(std::string_view address) {
+    std::string scheme = schemeName(address);
+    if (scheme.empty()) return {};
+    const std::size_t colon = scheme.size();
     std::size_t end = colon + 1;
     while (end < address.size() && isDigit(address[end])) ++end;
     const bool port = end > colon + 1 && (end == address.size() || std::string_view("/?#").find(address[end]) !=
@@ -66,6 +77,46 @@ inline std::string viewAddress(std::string_view address) {
     if (address_detail::schemeOf(address) == "about") return std::string(address);
     std::string web = webAddress(address);
     return web.empty() ? "about:blank" : web;
+}
+
+// What a web view does when a page (not the program) sends it to an address.
+enum class PageNavigation {
+    Load,      // the engine's own: the web, its blank and error pages, its scripts
+    Refuse,    // stays where it is: local files, inline documents
+    HandOver,  // the desktop's handler for the scheme (mail, chat, phone)
+};
+
+namespace address_detail {
+// Schemes the engine serves itself. "res" carries the Windows control's own
+// error pages, "blob" a page's generated downloads.
+inline constexpr std::array<std::string_view, 7> kEngineSchemes{"http", "https", "about", "blob",
+                                                                "javascript", "vbscript", "res"};
+// A page may not read the disk or pass itself off as an inline document.
+inline constexpr std::array<std::string_view, 4> kRefusedSchemes{"file", "data", "view-source", "filesystem"};
+// Schemes whose handlers run commands, search the disk or install software
+// when a page names them: never handed over, whatever a page says.
+inline constexpr std::array<std::string_view, 14> kDangerousSchemes{
+    "shell", "ms-msdt", "search-ms", "search", "ms-search", "ms-officecmd", "ms-excel", "ms-word",
+    "ms-powerpoint", "ms-appinstaller", "ms-cxh", "ms-cxh-full", "jar", "ldap"};
+
+template <std::size_t N>
+constexpr bool listed(const std::array<std::string_view, N>& list, std::string_view scheme) {
+    for (std::string_view s : list) {
+        if (s == scheme) return true;
+    }
+    return false;
+}
+}  // namespace address_detail
+
+// Engines hand over absolute addresses, so "tel:10086" is a scheme here, not a
+// host and port.
+inline PageNavigation pageNavigation(std::string_view address) {
+    using namespace address_detail;
+    const std::string scheme = schemeName(address);
+    // What has no scheme is the engine's to resolve.
+    if (scheme.empty() || listed(kEngineSchemes, scheme)) return PageNavigation::Load;
+    if (listed(kRefusedSchemes, scheme) || listed(kDangerousSchemes, scheme)) return PageNavigation::Refuse;
+    return PageNavigation::HandOver;
 }
 
 }  // namespace base

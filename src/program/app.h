@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kit/kit.h"
+#include "program/instance_call.h"
 #include "program/instance_lock.h"
 #include "program/program_paths.h"
 #include "settings/document.h"
@@ -32,12 +33,18 @@ struct App {
     kit::WindowId splash = 0;
     kit::WindowId main = 0;
     InstanceLock lock = {};
+    std::string lockPath;  // the lock this copy holds or was refused; empty when none could be made
+    InstanceCalls calls = {};
     bool settingsReleased = false;
     bool ending = false;
 };
 
 // True when this process now holds the single-instance lock.
 bool acquireInstanceLock(App& app);
+// The copy holding the lock shows `window` whenever a second start calls it.
+void answerSecondStarts(App& app, kit::WindowId window);
+// A copy refused the lock asks the one holding it to come forward.
+void bringRunningCopyForward(App& app);
 // (Re)writes the desktop shortcut to the launcher; failures are ignored.
 void ensureDesktopShortcut(App& app);
 // No more events, exit routine once, platform services released, exit.

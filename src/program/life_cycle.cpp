@@ -5,22 +5,36 @@
 #include "program/app.h"
 #include "program/desktop_shortcut.h"
 #include "program/program_paths.h"
+#include "program/tray.h"
 
 namespace program {
 
 bool acquireInstanceLock(App& app) {
     using Result = InstanceLock::Result;
-    Result result = app.lock.acquire(lockFilePath(app.paths.folder, app.paths.fileName));
+    app.lockPath = lockFilePath(app.paths.folder, app.paths.fileName);
+    Result result = app.lock.acquire(app.lockPath);
     if (result == Result::Unavailable && !app.paths.runtimeFolder.empty()) {
         // Beside a system-wide install the parent folder is not ours to write:
         // that says nothing about another copy, so lock in the runtime folder.
         base::debugLog(G_LOG_DOMAIN, "lock file beside the program unavailable, using the runtime folder");
-        result = app.lock.acquire(
-            fallbackLockPath(app.paths.runtimeFolder, app.paths.folder + kFolderSeparator + app.paths.fileName));
+        app.lockPath =
+            fallbackLockPath(app.paths.runtimeFolder, app.paths.folder + kFolderSeparator + app.paths.fileName);
+        result = app.lock.acquire(app.lockPath);
     }
+    if (result == Result::Unavailable) app.lockPath.clear();
     // With no lock file possible at all, running unguarded beats refusing to
     // start because of a copy that does not exist.
     return result != Result::Busy;
+}
+
+void answerSecondStarts(App& app, kit::WindowId window) {
+    if (app.lockPath.empty()) return;
+    app.calls.listen(app.lockPath, [&app, window] { showFromTray(app, window); });
+}
+
+void bringRunningCopyForward(App& app) {
+    if (!app.lockPath.empty() && !callRunningCopy(app.lockPath))
+        base::debugLog(G_LOG_DOMAIN, "the running copy did not answer");
 }
 
 void ensureDesktopShortcut(App& app) {
@@ -36,6 +50,7 @@ void releaseSettings(App& app) {
 void endProgram(App& app, int code) {
     if (!app.ending) {
         app.ending = true;
+        app.calls.close();
         app.kit.stop();
         releaseSettings(app);
         settings::releaseDownloads();

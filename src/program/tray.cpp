@@ -12,16 +12,18 @@ void hideToTray(App& app, kit::WindowId window) {
     app.kit.setVisible(window, false);
 }
 
+void showFromTray(App& app, kit::WindowId window) {
+    app.kit.setVisible(window, true);
+    app.kit.setWindowState(window, kit::WindowState::Centre);
+}
+
 namespace {
 
 // What each click at the icon does to the portal window.
 void onTrayEvent(App& app, const kit::Event& e) {
     using kit::TrayEvent;
     switch (e.tray) {
-        case TrayEvent::LeftRelease:
-            app.kit.setVisible(e.window, true);
-            app.kit.setWindowState(e.window, kit::WindowState::Centre);
-            break;
+        case TrayEvent::LeftRelease: showFromTray(app, e.window); break;
         case TrayEvent::LeftDoubleClick:
             app.kit.setVisible(e.window, true);
             app.kit.setWindowState(e.window, kit::WindowState::Minimised);

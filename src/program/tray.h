@@ -10,6 +10,9 @@ struct App;
 // Minimise, set the icon again, hide. Where the desktop has no tray, the
 // window is only minimised so that the user can always get it back.
 void hideToTray(App& app, kit::WindowId window);
+// Shows the portal again, centred and in front: a click on the icon, or a
+// second start.
+void showFromTray(App& app, kit::WindowId window);
 // Tray event and the "退出" menu item of the portal window.
 kit::Bindings trayBindings(App& app);
 

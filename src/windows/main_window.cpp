@@ -148,8 +148,10 @@ void onCreated(program::App& app, const kit::Event& e) {
     step(13);
     if (!program::acquireInstanceLock(app)) {
         k.showMessage(base::utf8ToCp936("有一个程序在运行啦！"), base::utf8ToCp936("提示："));
+        program::bringRunningCopyForward(app);
         program::endProgram(app, 0);
     }
+    program::answerSecondStarts(app, w);
     step(14);
     k.applyRoundCorners(w, 15, 15);
     step(15);

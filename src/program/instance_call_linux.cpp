@@ -1,0 +1,88 @@
+#include <glib-unix.h>
+#include <glib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "base/debug_log.h"
+#include "program/instance_call.h"
+
+namespace program {
+
+namespace {
+
+// An abstract address (leading NUL): nothing on disk, gone with the process.
+// The user's id is part of the name, and callers are checked too.
+socklen_t channelAddress(const std::string& lockPath, sockaddr_un& address) {
+    address = {};
+    address.sun_family = AF_UNIX;
+    const std::string name = instanceChannelName(lockPath) + "-" + std::to_string(getuid());
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+}
+
+bool sameUser(int connection) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid();
+}
+
+}  // namespace
+
+struct InstanceCalls::Channel {
+    int socket = -1;
+    guint watch = 0;
+    std::function<void()> onCall;
+
+    ~Channel() {
+        if (watch) g_source_remove(watch);
+        if (socket >= 0) ::close(socket);
+    }
+
+    static gboolean onReadable(gint fd, GIOCondition, gpointer self) {
+        auto& channel = *static_cast<Channel*>(self);
+        const int connection = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) return G_SOURCE_CONTINUE;
+        const bool answer = sameUser(connection);
+        ::close(connection);
+        if (answer && channel.onCall) channel.onCall();
+        return G_SOURCE_CONTINUE;
+    }
+};
+
+InstanceCalls::InstanceCalls() = default;
+InstanceCalls::~InstanceCalls() = default;
+
+bool InstanceCalls::listen(const std::string& lockPath, std::function<void()> onCall) {
+    close();
+    auto channel = std::make_unique<Channel>();
+    channel->socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address;
+    const socklen_t length = channelAddress(lockPath, address);
+    if (channel->socket < 0 || ::bind(channel->socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(channel->socket, 4) != 0) {
+        base::debugLog(G_LOG_DOMAIN, std::string("second starts cannot reach this copy: ") + g_strerror(errno));
+        return false;
+    }
+    channel->onCall = std::move(onCall);
+    channel->watch = g_unix_fd_add(channel->socket, G_IO_IN, Channel::onReadable, channel.get());
+    channel_ = std::move(channel);
+    return true;
+}
+
+void InstanceCalls::close() { channel_.reset(); }
+
+bool callRunningCopy(const std::string& lockPath) {
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return false;
+    sockaddr_un address;
+    const socklen_t length = channelAddress(lockPath, address);
+    // The connection is the call: the running copy answers on accepting it.
+    const bool answered = ::connect(s, reinterpret_cast<sockaddr*>(&address), length) == 0;
+    ::close(s);
+    return answered;
+}
+
+}  // namespace program

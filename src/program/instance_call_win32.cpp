@@ -1,0 +1,78 @@
+#include <windows.h>
+
+#include "base/debug_log.h"
+#include "base/wide_win32.h"
+#include "program/instance_call.h"
+
+namespace program {
+
+namespace {
+
+// A message-only window: invisible, never in the taskbar or Alt+Tab, and
+// found by class and name only on the caller's own desktop.
+constexpr wchar_t kChannelClass[] = L"LanqueInstanceCall";
+constexpr UINT kCallMessage = WM_APP + 0x51;
+
+HWND findChannel(const std::string& lockPath) {
+    return FindWindowExW(HWND_MESSAGE, nullptr, kChannelClass, base::widen(instanceChannelName(lockPath)).c_str());
+}
+
+}  // namespace
+
+struct InstanceCalls::Channel {
+    HWND window = nullptr;
+    std::function<void()> onCall;
+
+    ~Channel() {
+        if (window) DestroyWindow(window);
+    }
+
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == kCallMessage) {
+            auto* self = reinterpret_cast<Channel*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+            if (self && self->onCall) self->onCall();
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+};
+
+InstanceCalls::InstanceCalls() = default;
+InstanceCalls::~InstanceCalls() = default;
+
+bool InstanceCalls::listen(const std::string& lockPath, std::function<void()> onCall) {
+    close();
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW type{};
+    type.cbSize = sizeof type;
+    type.lpfnWndProc = Channel::procedure;
+    type.hInstance = instance;
+    type.lpszClassName = kChannelClass;
+    if (!RegisterClassExW(&type) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    auto channel = std::make_unique<Channel>();
+    channel->window = CreateWindowExW(0, kChannelClass, base::widen(instanceChannelName(lockPath)).c_str(), 0, 0, 0,
+                                      0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+    if (!channel->window) {
+        base::debugLog(G_LOG_DOMAIN, "second starts cannot reach this copy (error " + std::to_string(GetLastError()) + ")");
+        return false;
+    }
+    channel->onCall = std::move(onCall);
+    SetWindowLongPtrW(channel->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(channel.get()));
+    channel_ = std::move(channel);
+    return true;
+}
+
+void InstanceCalls::close() { channel_.reset(); }
+
+bool callRunningCopy(const std::string& lockPath) {
+    const HWND channel = findChannel(lockPath);
+    if (!channel) return false;
+    // The caller was started by the user and so may pass the foreground on;
+    // without this, Windows keeps the running portal behind other windows.
+    DWORD process = 0;
+    GetWindowThreadProcessId(channel, &process);
+    if (process) AllowSetForegroundWindow(process);
+    return PostMessageW(channel, kCallMessage, 0, 0) != 0;
+}
+
+}  // namespace program
