@@ -315,6 +315,12 @@ void press(int x, int y) { xdotool(at(x, y) + " mousedown 1"); }
 void release(int x, int y) { xdotool(at(x, y) + " mouseup 1"); }
 void key(const std::string& keysym) { xdotool("key " + keysym); }
 
+void type(const std::string& utf8) {
+    std::string quoted = "'";
+    for (const char c : utf8) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    xdotool("type --delay 40 -- " + quoted + "'");
+}
+
 void drag(int fromX, int fromY, int toX, int toY) {
     xdotool(at(fromX, fromY) + " mousedown 1");
     for (int step = 1; step <= 10; ++step) {

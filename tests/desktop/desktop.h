@@ -150,6 +150,8 @@ void click(int x, int y, int button = 1);
 void press(int x, int y);
 void release(int x, int y);
 void key(const std::string& keysym);
+// Types the text as key presses, characters of any script included.
+void type(const std::string& utf8);
 void drag(int fromX, int fromY, int toX, int toY);
 
 struct Rgb {

@@ -1,12 +1,14 @@
 // The GTK kit's rules that need no display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "base/address.h"
 #include "kit/gtk/rules.h"
+#include "kit/gtk/web/download_name.h"
 
 namespace kit::gtk {
 namespace {
@@ -220,6 +222,51 @@ TEST(Menus, BarShowsVisibleTopLevelItemsWithTheirVisibleItems) {
     EXPECT_TRUE(bar[1].top.disabled);
     EXPECT_TRUE(bar[1].items.empty());
     EXPECT_TRUE(menuBar({{.caption = "文件", .hidden = true}, {.caption = "退出", .level = 1}}).empty());
+}
+
+}  // namespace
+}  // namespace kit::gtk
+
+namespace kit::gtk {
+namespace {
+
+TEST(DownloadNames, OfferedNamesMadeSafe) {
+    struct Case {
+        const char* offered;
+        const char* saved;
+    } const cases[] = {
+        {"report.zip", "report.zip"},
+        {"../../.bashrc", "bashrc"},
+        {"/etc/passwd", "passwd"},
+        {"C:\\Windows\\evil.exe", "evil.exe"},
+        {"..", "download"},
+        {"", "download"},
+        {"name\nwith\x01" "controls.txt", "namewithcontrols.txt"},
+        {"单号生成器.zip", "单号生成器.zip"},
+        {"trailing. . ", "trailing"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(safeDownloadName(c.offered), c.saved) << c.offered;
+}
+
+TEST(DownloadNames, NumberedPastEveryNameTaken) {
+    struct Case {
+        const char* offered;
+        std::vector<std::string> taken;
+        const char* saved;
+    } const cases[] = {
+        {"report.zip", {}, "report.zip"},
+        {"report.zip", {"report.zip"}, "report (1).zip"},
+        {"report.zip", {"report.zip", "report (1).zip"}, "report (2).zip"},
+        {"backup.tar.gz", {"backup.tar.gz"}, "backup (1).tar.gz"},
+        {"README", {"README"}, "README (1)"},
+        {"my.report.pdf", {"my.report.pdf"}, "my.report (1).pdf"},
+    };
+    for (const Case& c : cases) {
+        const auto taken = [&](const std::string& name) {
+            return std::find(c.taken.begin(), c.taken.end(), name) != c.taken.end();
+        };
+        EXPECT_EQ(freeDownloadName(c.offered, taken), c.saved) << c.offered;
+    }
 }
 
 }  // namespace

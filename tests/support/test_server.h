@@ -28,6 +28,9 @@ struct RecordedRequest {
     std::string path;     // target without the query
     std::string version;  // "HTTP/1.0"
     HeaderList headers;   // sorted by name, names as sent
+    // What came after the head (Linux's listener records it); a multipart
+    // form as its parts, each as `name="n"; filename="f"`, a blank line, its bytes.
+    std::string body = {};
 
     // "GET /path?query HTTP/1.0"
     std::string requestLine() const;

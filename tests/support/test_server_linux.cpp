@@ -23,6 +23,13 @@ RecordedRequest record(const httplib::Request& request) {
         if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
         recorded.headers.emplace_back(name, value);
     }
+    recorded.body = request.body;
+    // httplib takes a form's parts apart and leaves the body empty: they are
+    // written down again, one part after another, each with its names.
+    for (const auto& [name, part] : request.files) {
+        recorded.body += "name=\"" + part.name + "\"; filename=\"" + part.filename + "\"\r\n\r\n" + part.content +
+                         "\r\n";
+    }
     return recorded;
 }
 
@@ -60,10 +67,13 @@ void respond(Book& book, Answer answer, httplib::Response& response) {
 class HttplibListener final : public Listener {
 public:
     explicit HttplibListener(Book& book) {
-        server_.Get(".*", [&book](const httplib::Request& request, httplib::Response& response) {
+        const auto answer = [&book](const httplib::Request& request, httplib::Response& response) {
             const RecordedRequest recorded = record(request);
             respond(book, answerFor(book.take(recorded), recorded), response);
-        });
+        };
+        server_.Get(".*", answer);
+        // Pages' forms and uploads.
+        server_.Post(".*", answer);
         port_ = server_.bind_to_any_port("127.0.0.1");
         if (port_ <= 0) throw std::runtime_error("test server: cannot listen on 127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });

@@ -9,7 +9,10 @@ namespace kit::gtk {
 
 void openWithDefaultBrowser(const std::string& address) {
     const std::string utf8Address = base::webAddress(address);
-    if (utf8Address.empty()) return;
+    if (!utf8Address.empty()) openWithDesktopHandler(utf8Address);
+}
+
+bool openWithDesktopHandler(const std::string& utf8Address) {
     GError* error = nullptr;
     GObjectPtr<GAppLaunchContext> context;
     if (GdkDisplay* display = gdk_display_get_default()) {
@@ -20,8 +23,10 @@ void openWithDefaultBrowser(const std::string& address) {
     }
     if (!g_app_info_launch_default_for_uri(utf8Address.c_str(), context.get(), &error)) {
         GErrorPtr owner(error);
-        g_debug("no browser took %s: %s", utf8Address.c_str(), error ? error->message : "");
+        g_debug("no application took %s: %s", utf8Address.c_str(), error ? error->message : "");
+        return false;
     }
+    return true;
 }
 
 namespace {

@@ -10,6 +10,9 @@ namespace kit::gtk {
 // command line. Only web addresses go (base::webAddress, so one without a
 // scheme goes as http); anything else is ignored, and failures are too.
 void openWithDefaultBrowser(const std::string& address);
+// Any absolute address to the desktop's default application for its scheme
+// (mail, chat, phone); false when none took it.
+bool openWithDesktopHandler(const std::string& address);
 
 // Information icon, one OK button, modal to the program; returns when it is
 // dismissed.

@@ -83,7 +83,10 @@ const WebPart& GtkKit::webPart() {
 
 WebEngine& GtkKit::web() {
     if (!web_) {
-        const WebHost host{.trace = [](std::string_view phase, std::string_view detail) { base::tracePhase(phase, detail); }};
+        const WebHost host{
+            .trace = [](std::string_view phase, std::string_view detail) { base::tracePhase(phase, detail); },
+            .handOver = openWithDesktopHandler,
+        };
         web_ = webPart().makeEngine(host, cookieFile_);
         base::tracePhase("web engine made");
     }

@@ -27,9 +27,11 @@ public:
 };
 
 // What the program lends the module: its start-up trace (kit/startup_trace.h),
-// whose clock starts in the program.
+// whose clock starts in the program, and the desktop's handlers for the
+// schemes pages link to that are not the web's (mailto:, tel:, chat apps).
 struct WebHost {
     void (*trace)(std::string_view phase, std::string_view detail) = nullptr;
+    bool (*handOver)(const std::string& address) = nullptr;
 };
 
 // What the module's entry point hands out. The view operations take views
@@ -47,7 +49,7 @@ struct WebPart {
 
 // Changes with WebPart or WebEngine, so a module left from another build is
 // refused rather than called wrongly.
-inline constexpr int kWebPartVersion = 1;
+inline constexpr int kWebPartVersion = 2;
 
 // The module's one entry point: `const WebPart* lanque_web_part(void)`.
 inline constexpr char kWebPartEntry[] = "lanque_web_part";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/address.h"
 #include "kit/gtk/web/load_watch.h"
 #include "kit/gtk/web/web_sandbox.h"
 
@@ -57,6 +58,7 @@ WebKitEngine::WebKitEngine(const WebHost& host, const std::string& cookieFile) :
     // sandbox can start (before the first web process, or never).
     if (webSandboxUsable()) webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
     trace("web sandbox probed");
+    downloads_ = std::make_unique<Downloads>(context_.get(), host_);
 
     // Cookies go to the Netscape text file the program's own downloads read.
     if (cookieFile.empty()) return;
@@ -67,6 +69,7 @@ WebKitEngine::WebKitEngine(const WebHost& host, const std::string& cookieFile) :
 }
 
 WebKitEngine::~WebKitEngine() {
+    downloads_.reset();
     if (offscreen_) gtk_widget_destroy(offscreen_.get());
     for (GtkWidget* view : views_) g_signal_handlers_disconnect_by_data(view, this);
     for (auto& popup : popups_) {
@@ -117,7 +120,60 @@ GtkWidget* WebKitEngine::makeView(WebKitWebView* related) {
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(onTerminated), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this);
     g_signal_connect(view, "notify::is-loading", G_CALLBACK(onLoadingChanged), this);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+    g_signal_connect(view, "key-press-event", G_CALLBACK(onKeyPress), this);
     return view;
+}
+
+// Pages reach the web through the engine; a link to mail, chat or a phone
+// goes to the desktop's application for it instead of an error page, and a
+// response the engine cannot show is saved rather than dropped.
+gboolean WebKitEngine::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                      gpointer self) {
+    switch (type) {
+        case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+        case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+            static_cast<WebKitEngine*>(self)->decideNavigation(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+            return TRUE;
+        case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+            if (webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision)))
+                return FALSE;  // shown, unless sent as an attachment (the engine saves those)
+            webkit_policy_decision_download(decision);
+            return TRUE;
+        default: return FALSE;
+    }
+}
+
+void WebKitEngine::decideNavigation(WebKitNavigationPolicyDecision* decision) const {
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+    const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string_view uri = address ? address : "";
+    switch (base::pageNavigation(uri)) {
+        case base::PageNavigation::Load: webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision)); return;
+        case base::PageNavigation::Refuse:
+            g_debug("a page's navigation to %s refused", address);
+            break;
+        case base::PageNavigation::HandOver:
+            // Only what the user clicked: a page may not start programs on
+            // its own, as it loads or from a timer.
+            if (!webkit_navigation_action_is_user_gesture(action)) {
+                g_debug("%s not handed to the desktop: no click asked for it", address);
+            } else if (host_.handOver) {
+                g_debug("%s handed to the desktop", address);
+                host_.handOver(std::string(uri));
+            }
+            break;
+    }
+    webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+}
+
+gboolean WebKitEngine::onKeyPress(GtkWidget* view, GdkEventKey* key, gpointer) {
+    // F5 reloads the page of the view that has the keyboard, as in a browser.
+    const auto modifiers = key->state & gtk_accelerator_get_default_mod_mask();
+    if (key->keyval != GDK_KEY_F5 || modifiers != 0) return FALSE;
+    load_watch::forget(WEBKIT_WEB_VIEW(view));
+    webkit_web_view_reload(WEBKIT_WEB_VIEW(view));
+    return TRUE;
 }
 
 void WebKitEngine::onViewDestroyed(GtkWidget* view, gpointer self) {

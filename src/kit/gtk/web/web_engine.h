@@ -5,10 +5,12 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "kit/gtk/owners.h"
+#include "kit/gtk/web/downloads.h"
 #include "kit/gtk/web_part.h"
 
 namespace kit::gtk {
@@ -36,9 +38,14 @@ private:
     void trace(std::string_view phase, std::string_view detail = {}) const;
     static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static void onLoadingChanged(WebKitWebView* view, GParamSpec*, gpointer self);
+    static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+    static gboolean onKeyPress(GtkWidget* view, GdkEventKey* key, gpointer self);
+    void decideNavigation(WebKitNavigationPolicyDecision* decision) const;
 
     WebHost host_;
     GObjectPtr<WebKitWebContext> context_;
+    std::unique_ptr<Downloads> downloads_;
     GObjectPtr<GtkWidget> warm_;                   // the never-shown view, once warmed up
     GObjectPtr<GtkWidget> offscreen_;              // the window it is drawn in
     std::vector<GtkWidget*> views_;                // alive, in creation order
