@@ -171,6 +171,7 @@ TEST_F(Pages, FilesThePageOffersAreSavedWholeUnderNumberedNames) {
     EXPECT_TRUE(saved("report.zip", zip)) << "an unshown type was not saved whole";
     EXPECT_TRUE(desktop::waitFor([&] { return !desktop::windowsNamed("已下载：report.zip").empty(); }, 10s))
         << "no notice that it was saved";
+    desktop::Screenshot().save(std::filesystem::path(LANQUE_SCREENSHOT_DIR) / "download-notice.png");
     clickTop();
     EXPECT_TRUE(saved("report (1).zip", zip)) << "the second copy did not get a numbered name";
     EXPECT_TRUE(read(folder / "report.zip") == zip) << "the first copy was overwritten";
@@ -182,7 +183,8 @@ TEST_F(Pages, FilesThePageOffersAreSavedWholeUnderNumberedNames) {
     clickTop();
     EXPECT_TRUE(desktop::waitFor([&] { return !desktop::windowsNamed("下载失败：cut.zip").empty(); }, 20s))
         << "no notice that the download failed";
-    EXPECT_NE(read(folder / "cut.zip").size(), 100000u);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(std::filesystem::exists(folder / "cut.zip")) << "a part is left looking like the whole file";
     EXPECT_TRUE(portal->running());
 }
 
