@@ -247,7 +247,7 @@ TEST_F(Pages, PopUpsAreWindowsOfOursNamedReusedAndClosedByTheirPage) {
               "open</button><button class=bottom onclick=\"window.open('/pages/popup?close', 'lanque-named')\">"
               "close</button>"));
     clickTop();
-    EXPECT_EQ(beacons("opener", 1).back(), "true") << "the pop-up does not see its opener";
+    EXPECT_EQ(beacon("opener"), "true") << "the pop-up does not see its opener";
     EXPECT_TRUE(desktop::waitFor([&] { return windowsWithRole("web-popup").size() == 1; }, 10s));
     // A second open of the same name goes to the same window.
     auto [x, y] = top();
@@ -354,6 +354,45 @@ TEST_F(Pages, AuthenticationIsAskedForAndPermissionsAreDeniedQuietly) {
     EXPECT_NE(beacon("camera"), "granted");
     EXPECT_NE(beacon("clipboard"), "granted");
     EXPECT_EQ(desktop::windows(portal->pid()).size(), windowsBefore) << "a permission asked through a window";
+}
+
+TEST_F(Pages, AnUntrustedCertificateIsNeverAcceptedSilently) {
+    // A loopback HTTPS server with a certificate made now, which nothing trusts.
+    const auto key = temp / "key.pem", cert = temp / "cert.pem", log = temp / "https.log";
+    desktop::capture("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" + key.string() +
+                     "' -out '" + cert.string() + "' 2>/dev/null");
+    ASSERT_TRUE(std::filesystem::exists(cert));
+    writeText(temp / "https.py",
+              "import http.server, ssl, sys\n"
+              "server = http.server.HTTPServer(('127.0.0.1', 0), http.server.SimpleHTTPRequestHandler)\n"
+              "context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
+              "context.load_cert_chain(sys.argv[1], sys.argv[2])\n"
+              "server.socket = context.wrap_socket(server.socket, server_side=True)\n"
+              "print(server.server_address[1], flush=True)\n"
+              "server.serve_forever()\n");
+    desktop::Process https({"/usr/bin/python3", (temp / "https.py").string(), cert.string(), key.string()}, {},
+                           {.output = log});
+    std::string port;
+    desktop::waitFor([&] {
+        std::ifstream in(log);
+        std::getline(in, port);
+        return !port.empty();
+    }, 10s);
+    ASSERT_FALSE(port.empty()) << "the HTTPS server did not start";
+
+    show(suitePage("<a class=top href='https://127.0.0.1:" + port + "/secret'>pay</a>"));
+    const std::size_t left = server.requestsFor("/beacon/left").size();
+    clickTop();
+    // The engine's error page, which names the certificate, takes the page's place.
+    EXPECT_TRUE(desktop::waitFor([&] { return server.requestsFor("/beacon/left").size() > left; }, 10s))
+        << "no error page";
+    std::this_thread::sleep_for(1s);
+    desktop::Screenshot().save(std::filesystem::path(LANQUE_SCREENSHOT_DIR) / "untrusted-certificate.png");
+    std::ifstream in(log);
+    const std::string served((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(served.find("GET /secret"), std::string::npos) << "the page was fetched over an untrusted connection";
+    EXPECT_TRUE(portal->running());
+    https.signal(SIGTERM);
 }
 
 TEST_F(Pages, KeysWorkInPages) {
