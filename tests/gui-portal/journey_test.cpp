@@ -156,6 +156,23 @@ TEST_F(Journey, ATrayClickBringsACoveredPortalToTheFront) {
     EXPECT_EQ(shown->x, (desktop::screenWidth() - 998) / 2) << "not centred";
 }
 
+TEST_F(Journey, ASecondStartBringsTheHiddenPortalBack) {
+    clickRoundButton();
+    ASSERT_TRUE(desktop::waitFor([&] { return !portalShown(); }, 10s)) << "the round button did not hide the portal";
+
+    desktop::Process* second = start();
+    ASSERT_TRUE(desktop::waitFor([&] { return !desktop::windowsNamed("提示：").empty(); }, 30s))
+        << "the second copy did not say why it ends";
+    EXPECT_FALSE(portalShown()) << "the portal came before the notice was answered";
+    desktop::key("Return");
+    EXPECT_EQ(second->waitExit(), 0);
+    auto shown = desktop::waitWindow(portal->pid(), "MainWindow", 10s);
+    ASSERT_TRUE(shown) << "the running portal did not come back";
+    EXPECT_EQ(shown->x, (desktop::screenWidth() - 998) / 2);
+    EXPECT_EQ(shown->y, (desktop::screenHeight() - 636) / 2);
+    EXPECT_EQ(desktop::trayIcons().size(), 1u);
+}
+
 TEST_F(Journey, HideToTrayShowAgainAndExitFromTheMenu) {
     clickRoundButton();
     ASSERT_TRUE(desktop::waitFor([&] { return !portalShown(); }, 10s)) << "the round button did not hide the portal";
