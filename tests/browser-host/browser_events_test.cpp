@@ -288,8 +288,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- the site as a command target ---------------------------------------------------
 
-// CGID_DocHostCommandHandler, which mingw's uuid library lacks.
-constexpr GUID kDocHostCommands{0xf38bc242, 0xb950, 0x11d1, {0x89, 0x18, 0x00, 0xc0, 0x4f, 0xc2, 0xc8, 0x36}};
 constexpr GUID kOtherGroup{0x12345678, 0x1234, 0x1234, {0x12, 0x34, 0x12, 0x34, 0x12, 0x34, 0x12, 0x34}};
 
 struct CommandCase {
@@ -330,9 +328,9 @@ TEST_P(CommandTargetTest, OnlyTheScriptErrorIsAnswered) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, CommandTargetTest,
     ::testing::Values(
-        CommandCase{"script_error", &kDocHostCommands, OLECMDID_SHOWSCRIPTERROR, S_OK, true,
+        CommandCase{"script_error", &kit::win32::kDocHostCommands, OLECMDID_SHOWSCRIPTERROR, S_OK, true,
                     OLECMDF_SUPPORTED | OLECMDF_ENABLED, S_OK},
-        CommandCase{"other_command_of_the_group", &kDocHostCommands, OLECMDID_PRINT, OLECMDERR_E_NOTSUPPORTED, false,
+        CommandCase{"other_command_of_the_group", &kit::win32::kDocHostCommands, OLECMDID_PRINT, OLECMDERR_E_NOTSUPPORTED, false,
                     0, S_OK},
         CommandCase{"standard_group", nullptr, OLECMDID_SHOWSCRIPTERROR, OLECMDERR_E_NOTSUPPORTED, false, 0, S_OK},
         CommandCase{"unknown_group", &kOtherGroup, OLECMDID_SHOWSCRIPTERROR, OLECMDERR_E_UNKNOWNGROUP, false, 0,

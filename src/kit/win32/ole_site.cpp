@@ -12,9 +12,6 @@ namespace kit::win32 {
 
 namespace {
 
-// CGID_DocHostCommandHandler, which mingw's uuid library lacks.
-constexpr GUID kDocHostCommands{0xf38bc242, 0xb950, 0x11d1, {0x89, 0x18, 0x00, 0xc0, 0x4f, 0xc2, 0xc8, 0x36}};
-
 void logDecision(std::string_view what, const std::wstring& address) {
     base::debugLog(G_LOG_DOMAIN, "browser control: " + std::string(what) + ": " + base::narrow(address));
 }

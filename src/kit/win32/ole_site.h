@@ -17,6 +17,10 @@
 
 namespace kit::win32 {
 
+// CGID_DocHostCommandHandler, which mingw's uuid library lacks: the
+// engine's questions to its host, the script-error dialog among them.
+inline constexpr GUID kDocHostCommands{0xf38bc242, 0xb950, 0x11d1, {0x89, 0x18, 0x00, 0xc0, 0x4f, 0xc2, 0xc8, 0x36}};
+
 // What the site and the sink ask of the host.
 class SiteHost {
 public:
