@@ -100,7 +100,9 @@ bool BrowserControl::embed() {
     browser_ = object_.query<IWebBrowser2>(&result);
     if (!check("QueryInterface(IWebBrowser2)", result)) return false;
     // On-line whatever the system's offline setting says; not silent, so
-    // the engine may show its own dialogs (script errors, certificates).
+    // the engine shows its own dialogs (alert, confirm, prompt,
+    // certificates, downloads, file choosers). Script errors the site
+    // answers itself (OleSite::Exec).
     check("put_Offline", browser_->put_Offline(VARIANT_FALSE));
     check("put_Silent", browser_->put_Silent(VARIANT_FALSE));
     return true;
