@@ -330,8 +330,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CommandCase{"script_error", &kit::win32::kDocHostCommands, OLECMDID_SHOWSCRIPTERROR, S_OK, true,
                     OLECMDF_SUPPORTED | OLECMDF_ENABLED, S_OK},
-        CommandCase{"other_command_of_the_group", &kit::win32::kDocHostCommands, OLECMDID_PRINT, OLECMDERR_E_NOTSUPPORTED, false,
-                    0, S_OK},
+        CommandCase{"other_command_of_the_group", &kit::win32::kDocHostCommands, OLECMDID_PRINT,
+                    OLECMDERR_E_NOTSUPPORTED, false, 0, S_OK},
         CommandCase{"standard_group", nullptr, OLECMDID_SHOWSCRIPTERROR, OLECMDERR_E_NOTSUPPORTED, false, 0, S_OK},
         CommandCase{"unknown_group", &kOtherGroup, OLECMDID_SHOWSCRIPTERROR, OLECMDERR_E_UNKNOWNGROUP, false, 0,
                     OLECMDERR_E_UNKNOWNGROUP}),

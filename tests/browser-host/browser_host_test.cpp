@@ -388,7 +388,8 @@ TEST_F(SchemeTest, OtherProgramsSchemesGoToTheirHandlerLocalAndDangerousOnesNowh
         {"dangerous handler", "ms-msdt:/id PCWDiagnostic", "navigation refused: ms-msdt:/id PCWDiagnostic", false},
         {"inline document", "data:text/html,x", "navigation refused: data:text/html,x", false},
         {"web page", "/page.html?after=refused", nullptr, false},
-        {"own scheme", "lanquetest:ticket?id=1&from=页面", "navigation handed over: lanquetest:ticket?id=1&from=页面", true},
+        {"own scheme", "lanquetest:ticket?id=1&from=页面", "navigation handed over: lanquetest:ticket?id=1&from=页面",
+         true},
         {"web page after it", "/page.html?after=handed-over", nullptr, false},
     };
     BrowserHost host(window.get(), kViewBounds, false);
@@ -411,7 +412,8 @@ TEST_F(SchemeTest, OtherProgramsSchemesGoToTheirHandlerLocalAndDangerousOnesNowh
     }
     const auto logged = decisions();
     ASSERT_EQ(logged.size(), expectedDecisions.size());
-    for (std::size_t i = 0; i < logged.size(); ++i) EXPECT_TRUE(logged[i].starts_with(expectedDecisions[i])) << logged[i];
+    for (std::size_t i = 0; i < logged.size(); ++i)
+        EXPECT_TRUE(logged[i].starts_with(expectedDecisions[i])) << logged[i];
     // Wine starts each handler through its own start-up, slow on a busy machine.
     ASSERT_TRUE(serveUntil([&] { return handled().size() >= expectedHandled.size(); }))
         << "no handler was started; the log:\n" << logText();

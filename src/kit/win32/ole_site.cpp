@@ -119,7 +119,8 @@ HRESULT OleSite::QueryStatus(const GUID* group, ULONG count, OLECMD commands[], 
     const bool ours = group && IsEqualGUID(*group, kDocHostCommands);
     if (group && !ours) return OLECMDERR_E_UNKNOWNGROUP;
     for (ULONG i = 0; i < count; ++i) {
-        commands[i].cmdf = ours && commands[i].cmdID == OLECMDID_SHOWSCRIPTERROR ? OLECMDF_SUPPORTED | OLECMDF_ENABLED : 0;
+        const bool served = ours && commands[i].cmdID == OLECMDID_SHOWSCRIPTERROR;
+        commands[i].cmdf = served ? OLECMDF_SUPPORTED | OLECMDF_ENABLED : 0;
     }
     if (text) {
         text->cwActual = 0;
@@ -220,7 +221,8 @@ HRESULT BrowserEvents::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* paramet
                 newWindow(*popup, *cancel, named ? &address : nullptr);
             break;
         }
-        case DISPID_BEFORENAVIGATE2:  // (pDisp, VARIANT* URL, Flags, TargetFrameName, PostData, Headers, VARIANT_BOOL* Cancel)
+        // (IDispatch* pDisp, VARIANT* URL, Flags, TargetFrameName, PostData, Headers, VARIANT_BOOL* Cancel)
+        case DISPID_BEFORENAVIGATE2:
         {
             const VARIANT* browser = argument(parameters, 0);
             VARIANT* cancel = argument(parameters, 6);
