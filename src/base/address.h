@@ -106,12 +106,21 @@ constexpr bool listed(const std::array<std::string_view, N>& list, std::string_v
     }
     return false;
 }
+
+// A drive (C:\x, c:/x) or a share (\\server\x): how the Windows control may
+// name a local file in its events. No scheme has a single letter.
+constexpr bool isLocalPath(std::string_view address) {
+    if (address.starts_with("\\\\")) return true;
+    return address.size() >= 2 && isLetter(address[0]) && address[1] == ':';
+}
+
 }  // namespace address_detail
 
 // Engines hand over absolute addresses, so "tel:10086" is a scheme here, not a
 // host and port.
 inline PageNavigation pageNavigation(std::string_view address) {
     using namespace address_detail;
+    if (isLocalPath(address)) return PageNavigation::Refuse;
     const std::string scheme = schemeName(address);
     // What has no scheme is the engine's to resolve.
     if (scheme.empty() || listed(kEngineSchemes, scheme)) return PageNavigation::Load;

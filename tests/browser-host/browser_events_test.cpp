@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ public:
         return popups.back();
     }
     void forgetPopupLater() override { log.push_back("forget later"); }
+    void discardPopup(IDispatch* popup) override {
+        const bool ours = std::find_if(popups.begin(), popups.end(),
+                                       [popup](const auto& made) { return made.get() == popup; }) != popups.end();
+        log.push_back(ours ? "discard popup" : "discard elsewhere");
+    }
+    bool isControl(IDispatch* browser) const override { return browser == control; }
+    void handOverLater(const std::wstring& address) override { log.push_back("hand over " + base::narrow(address)); }
     void documentComplete(IDispatch* browser) override {
         log.push_back(browser == completed ? "document complete" : "document complete elsewhere");
     }
@@ -47,6 +55,8 @@ public:
     std::vector<std::string> log;
     std::vector<ComPtr<IDispatch>> popups;
     IDispatch* const completed = reinterpret_cast<IDispatch*>(&log);  // only compared
+    IDispatch* const control = reinterpret_cast<IDispatch*>(&popups);  // only compared
+    IDispatch* const frame = reinterpret_cast<IDispatch*>(&givesPopups);  // only compared
 };
 
 // One event raised as the control raises it: `arguments` in the event's
@@ -88,6 +98,12 @@ VARIANT object(IDispatch* value) {
     V_DISPATCH(&v) = value;
     return v;
 }
+VARIANT reference(VARIANT* value) {
+    VARIANT v{};
+    V_VT(&v) = VT_VARIANT | VT_BYREF;
+    V_VARIANTREF(&v) = value;
+    return v;
+}
 // The strings stay with the caller (the control frees its own).
 VARIANT text(const kit::win32::Bstr& value) {
     VARIANT v{};
@@ -105,12 +121,14 @@ struct NewWindowAnswer {
     }
 };
 
-void raiseNewWindow(IDispatch& sink, DISPID id, NewWindowAnswer& answer) {
-    static const kit::win32::Bstr kUrl(L"http://127.0.0.1/new.html"), kContext(L"http://127.0.0.1/");
+void raiseNewWindow(IDispatch& sink, DISPID id, NewWindowAnswer& answer,
+                    const wchar_t* address = L"http://127.0.0.1/new.html") {
+    static const kit::win32::Bstr kContext(L"http://127.0.0.1/");
+    const kit::win32::Bstr url(address);
     if (id == DISPID_NEWWINDOW2) {
         raise(sink, id, {byReference(&answer.popup), byReference(&answer.cancel)});
     } else {
-        raise(sink, id, {byReference(&answer.popup), byReference(&answer.cancel), number(0), text(kContext), text(kUrl)});
+        raise(sink, id, {byReference(&answer.popup), byReference(&answer.cancel), number(0), text(kContext), text(url)});
     }
 }
 
@@ -169,6 +187,154 @@ INSTANTIATE_TEST_SUITE_P(
                       {"open popup", "forget later", "open popup", "forget later"},
                       2},
         NewWindowCase{"no_window_can_be_made", {DISPID_NEWWINDOW3, DISPID_NEWWINDOW2}, false, {"open popup", "open popup"}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A request for a new window at an address the engine does not load: no
+// window, whichever of its two events comes first.
+struct RefusedWindowCase {
+    const char* name;
+    std::vector<DISPID> events;  // 0: the queue is served between them
+    const wchar_t* address;      // NewWindow3's
+    std::vector<std::string> log;
+    std::vector<bool> granted;  // per event: a window of ours handed out
+};
+
+class RefusedWindowTest : public ::testing::TestWithParam<RefusedWindowCase> {};
+
+TEST_P(RefusedWindowTest, OpensNoWindow) {
+    const RefusedWindowCase& c = GetParam();
+    RecordingHost host;
+    const auto events = kit::win32::makeBrowserEvents(host);
+    std::vector<NewWindowAnswer> answers(c.events.size());
+    std::vector<bool> granted;
+    for (std::size_t i = 0; i < c.events.size(); ++i) {
+        if (c.events[i] == 0) {
+            events->forgetPopup();
+            continue;
+        }
+        raiseNewWindow(*events.get(), c.events[i], answers[i], c.address);
+        EXPECT_EQ(answers[i].popup != nullptr, answers[i].cancel == VARIANT_FALSE) << "event " << i;
+        granted.push_back(answers[i].popup != nullptr);
+    }
+    EXPECT_EQ(host.log, c.log);
+    EXPECT_EQ(granted, c.granted);
+    events->detach();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, RefusedWindowTest,
+    ::testing::Values(
+        RefusedWindowCase{"mail_newer_event_first", {DISPID_NEWWINDOW3, DISPID_NEWWINDOW2}, L"mailto:a@example.test",
+                          {"hand over mailto:a@example.test", "forget later"}, {false, false}},
+        // The older event already made a window: it is closed again.
+        RefusedWindowCase{"chat_older_event_first", {DISPID_NEWWINDOW2, DISPID_NEWWINDOW3}, L"tencent://message/?uin=1",
+                          {"open popup", "forget later", "discard popup", "hand over tencent://message/?uin=1"},
+                          {true, false}},
+        RefusedWindowCase{"local_file", {DISPID_NEWWINDOW3, DISPID_NEWWINDOW2}, L"file:///C:/windows/win.ini",
+                          {"forget later"}, {false, false}},
+        RefusedWindowCase{"dangerous_handler", {DISPID_NEWWINDOW3}, L"ms-msdt:/id PCWDiagnostic", {"forget later"},
+                          {false}},
+        // The next request is judged on its own.
+        RefusedWindowCase{"next_request_opens", {DISPID_NEWWINDOW3, DISPID_NEWWINDOW2, 0, DISPID_NEWWINDOW2},
+                          L"data:text/html,x", {"forget later", "open popup", "forget later"}, {false, false, true}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A navigation as the control announces it: URL and the other values by
+// reference, Cancel last.
+struct NavigationCase {
+    const char* name;
+    const wchar_t* address;
+    bool inFrame;
+    bool cancelled;
+    std::vector<std::string> log;
+};
+
+class BeforeNavigateTest : public ::testing::TestWithParam<NavigationCase> {};
+
+TEST_P(BeforeNavigateTest, OnlyTheEnginesOwnAddressesLoad) {
+    const NavigationCase& c = GetParam();
+    RecordingHost host;
+    const auto events = kit::win32::makeBrowserEvents(host);
+    const kit::win32::Bstr address(c.address), none(L"");
+    VARIANT url = text(address), flags = number(0), target = text(none), postData{}, headers = text(none);
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    raise(*events.get(), DISPID_BEFORENAVIGATE2,
+          {object(c.inFrame ? host.frame : host.control), reference(&url), reference(&flags), reference(&target),
+           reference(&postData), reference(&headers), byReference(&cancel)});
+    EXPECT_EQ(cancel == VARIANT_TRUE, c.cancelled);
+    EXPECT_EQ(host.log, c.log);
+    events->detach();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, BeforeNavigateTest,
+    ::testing::Values(
+        NavigationCase{"web_page", L"http://127.0.0.1/page.html", false, false, {}},
+        NavigationCase{"secure_page_in_a_frame", L"https://example.test/", true, false, {}},
+        NavigationCase{"blank", L"about:blank", false, false, {}},
+        NavigationCase{"script", L"javascript:void(0)", false, false, {}},
+        NavigationCase{"error_page", L"res://ieframe.dll/navcancl.htm", false, false, {}},
+        NavigationCase{"mail", L"mailto:a@example.test?subject=%E4%BD%A0", false, true,
+                       {"hand over mailto:a@example.test?subject=%E4%BD%A0"}},
+        NavigationCase{"chat_upper_case", L"TENCENT://message/?uin=1", false, true,
+                       {"hand over TENCENT://message/?uin=1"}},
+        NavigationCase{"app_scheme_with_chinese", L"lanquetest:你好", false, true, {"hand over lanquetest:你好"}},
+        // A frame may not start another program; it stays where it is.
+        NavigationCase{"mail_in_a_frame", L"mailto:a@example.test", true, true, {}},
+        NavigationCase{"local_file", L"file:///C:/windows/win.ini", false, true, {}},
+        NavigationCase{"inline_document", L"data:text/html,<b>x</b>", false, true, {}},
+        NavigationCase{"dangerous_handler", L"search-ms:query=x", false, true, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- the site as a command target ---------------------------------------------------
+
+constexpr GUID kOtherGroup{0x12345678, 0x1234, 0x1234, {0x12, 0x34, 0x12, 0x34, 0x12, 0x34, 0x12, 0x34}};
+
+struct CommandCase {
+    const char* name;
+    const GUID* group;
+    DWORD id;
+    HRESULT exec;     // what Exec answers
+    bool keepsGoing;  // Exec's out value says: scripts go on
+    DWORD status;     // QueryStatus's flags for the command (when it answers S_OK)
+    HRESULT query;    // what QueryStatus answers
+};
+
+class CommandTargetTest : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(CommandTargetTest, OnlyTheScriptErrorIsAnswered) {
+    const CommandCase& c = GetParam();
+    RecordingHost host;
+    const auto site = kit::win32::makeOleSite(host);
+    HRESULT result = S_OK;
+    const auto target = site.query<IOleCommandTarget>(&result);
+    ASSERT_TRUE(target) << std::hex << result;
+
+    VARIANT out{};
+    EXPECT_EQ(target->Exec(c.group, c.id, OLECMDEXECOPT_DODEFAULT, nullptr, &out), c.exec);
+    EXPECT_EQ(V_VT(&out) == VT_BOOL && V_BOOL(&out) == VARIANT_TRUE, c.keepsGoing);
+    VariantClear(&out);
+    // The engine may pass no out value.
+    EXPECT_EQ(target->Exec(c.group, c.id, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr), c.exec);
+
+    OLECMD command{c.id, 0xffffffffu};
+    EXPECT_EQ(target->QueryStatus(c.group, 1, &command, nullptr), c.query);
+    if (c.query == S_OK) {
+        EXPECT_EQ(command.cmdf, c.status);
+    }
+    site->detach();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CommandTargetTest,
+    ::testing::Values(
+        CommandCase{"script_error", &kit::win32::kDocHostCommands, OLECMDID_SHOWSCRIPTERROR, S_OK, true,
+                    OLECMDF_SUPPORTED | OLECMDF_ENABLED, S_OK},
+        CommandCase{"other_command_of_the_group", &kit::win32::kDocHostCommands, OLECMDID_PRINT,
+                    OLECMDERR_E_NOTSUPPORTED, false, 0, S_OK},
+        CommandCase{"standard_group", nullptr, OLECMDID_SHOWSCRIPTERROR, OLECMDERR_E_NOTSUPPORTED, false, 0, S_OK},
+        CommandCase{"unknown_group", &kOtherGroup, OLECMDID_SHOWSCRIPTERROR, OLECMDERR_E_UNKNOWNGROUP, false, 0,
+                    OLECMDERR_E_UNKNOWNGROUP}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BrowserEventsTest, PageRequestsReachTheHost) {

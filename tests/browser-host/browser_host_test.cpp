@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/wide_win32.h"
 #include "kit/win32/browser_host.h"
@@ -289,6 +293,173 @@ TEST_F(BrowserHostTest, PageWindowIsOursWithItsOwnControl) {
     EXPECT_EQ(popupWindows().size(), 2u);
     kit::win32::closeBrowserPopups();
     EXPECT_TRUE(popupWindows().empty());
+}
+
+// --- addresses the engine does not load ------------------------------------------------
+
+// A scheme of the tests' own and a dangerous one, each with a handler in this
+// Wine prefix that records the address it is given (see main.cpp); the
+// kit's debug log in a file. Wine's shell reads the classes of the machine
+// only, not the user's (HKCU\Software\Classes) that Windows reads first.
+class SchemeTest : public BrowserHostTest {
+protected:
+    static constexpr const wchar_t* kSchemes[] = {L"lanquetest", L"ms-msdt"};
+
+    void SetUp() override {
+        BrowserHostTest::SetUp();
+        wchar_t temp[MAX_PATH] = {};
+        ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+        folder = std::filesystem::path(temp) / ("lanque-scheme-" + std::to_string(GetCurrentProcessId()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "handled");
+        log = folder / "debug.log";
+        SetEnvironmentVariableW(L"LANQUE_DEBUG_LOG", log.c_str());
+        wchar_t self[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        const std::wstring command =
+            L"\"" + std::wstring(self) + L"\" --record \"" + (folder / "handled").wstring() + L"\" \"%1\"";
+        for (const wchar_t* scheme : kSchemes) {
+            const std::wstring key = L"Software\\Classes\\" + std::wstring(scheme);
+            const std::wstring name = L"URL:" + std::wstring(scheme);
+            ASSERT_EQ(setText(key, nullptr, name), ERROR_SUCCESS);
+            ASSERT_EQ(setText(key, L"URL Protocol", L""), ERROR_SUCCESS);
+            ASSERT_EQ(setText(key + L"\\shell\\open\\command", nullptr, command), ERROR_SUCCESS);
+        }
+    }
+
+    void TearDown() override {
+        for (const wchar_t* scheme : kSchemes)
+            RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"Software\\Classes\\" + std::wstring(scheme)).c_str());
+        SetEnvironmentVariableW(L"LANQUE_DEBUG_LOG", nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    static LSTATUS setText(const std::wstring& key, const wchar_t* name, const std::wstring& value) {
+        return RegSetKeyValueW(HKEY_LOCAL_MACHINE, key.c_str(), name, REG_SZ, value.c_str(),
+                               static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    }
+
+    // The addresses the handlers were given, sorted.
+    std::vector<std::string> handled() const {
+        std::vector<std::string> addresses;
+        for (const auto& entry : std::filesystem::directory_iterator(folder / "handled")) {
+            if (entry.path().extension() != ".txt") continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            addresses.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        std::sort(addresses.begin(), addresses.end());
+        return addresses;
+    }
+
+    std::string logText() const {
+        std::ifstream in(log, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // The kit's decisions on addresses, in order, without the log's domain.
+    std::vector<std::string> decisions() const {
+        std::vector<std::string> lines;
+        std::ifstream in(log, std::ios::binary);
+        for (std::string line; std::getline(in, line);) {
+            const std::size_t at = line.find("browser control: ");
+            if (at != std::string::npos && (line.find("navigation") != std::string::npos ||
+                                            line.find("new window") != std::string::npos))
+                lines.push_back(line.substr(at + 17));
+        }
+        return lines;
+    }
+
+    std::filesystem::path folder, log;
+};
+
+struct SchemeCase {
+    const char* name;
+    std::string address;  // "/…": a page of the test server
+    const char* decision;  // how the logged line starts, or null when the page loads
+    bool handedOver;
+};
+
+TEST_F(SchemeTest, OtherProgramsSchemesGoToTheirHandlerLocalAndDangerousOnesNowhere) {
+    const SchemeCase cases[] = {
+        // Wine's control names it C:\windows\win.ini in its event.
+        {"local file", "file:///C:/windows/win.ini", "navigation refused: ", false},
+        // Refused although the system has a handler for it.
+        {"dangerous handler", "ms-msdt:/id PCWDiagnostic", "navigation refused: ms-msdt:/id PCWDiagnostic", false},
+        {"inline document", "data:text/html,x", "navigation refused: data:text/html,x", false},
+        {"web page", "/page.html?after=refused", nullptr, false},
+        {"own scheme", "lanquetest:ticket?id=1&from=页面", "navigation handed over: lanquetest:ticket?id=1&from=页面",
+         true},
+        {"web page after it", "/page.html?after=handed-over", nullptr, false},
+    };
+    BrowserHost host(window.get(), kViewBounds, false);
+    ASSERT_TRUE(host.ok());
+    std::vector<std::string> expectedDecisions, expectedHandled, expectedPages;
+    for (const SchemeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool page = c.address.front() == '/';
+        host.navigate(page ? url(c.address) : base::widen(c.address));
+        if (page) {
+            expectedPages.push_back(c.address);
+            ASSERT_TRUE(awaitRequests("/page.html", expectedPages.size())) << "the page was not requested";
+        }
+        if (c.decision) expectedDecisions.push_back(c.decision);
+        if (c.handedOver) expectedHandled.push_back(c.address);
+        // The decision is taken inside the control's event; the hand-over
+        // after it, from the queue.
+        ASSERT_TRUE(serveUntil([&] { return decisions().size() >= expectedDecisions.size(); })) << "no decision logged";
+        serveQueued();
+    }
+    const auto logged = decisions();
+    ASSERT_EQ(logged.size(), expectedDecisions.size());
+    for (std::size_t i = 0; i < logged.size(); ++i)
+        EXPECT_TRUE(logged[i].starts_with(expectedDecisions[i])) << logged[i];
+    // Wine starts each handler through its own start-up, slow on a busy machine.
+    ASSERT_TRUE(serveUntil([&] { return handled().size() >= expectedHandled.size(); }))
+        << "no handler was started; the log:\n" << logText();
+    Sleep(1000);  // a refused address's handler would have come by now too
+    std::sort(expectedHandled.begin(), expectedHandled.end());
+    EXPECT_EQ(handled(), expectedHandled);
+    // The view asked the server for its pages only.
+    std::vector<std::string> requested;
+    for (const auto& request : server.requests()) requested.push_back(request.target);
+    EXPECT_EQ(requested, expectedPages);
+}
+
+TEST_F(BrowserHostTest, PageWindowIsARegisteredBrowserWhoseSiteHidesOnlyScriptErrors) {
+    const kit::win32::ComPtr<IDispatch> application = kit::win32::openBrowserPopup();
+    ASSERT_TRUE(application);
+    HRESULT result = S_OK;
+    const auto browser = application.query<IWebBrowser2>(&result);
+    ASSERT_TRUE(browser) << std::hex << result;
+    // Known to the engine, so the page that opened it is its opener and
+    // finds it by name.
+    VARIANT_BOOL registered = VARIANT_FALSE;
+    ASSERT_HRESULT_SUCCEEDED(browser->get_RegisterAsBrowser(&registered));
+    EXPECT_EQ(registered, VARIANT_TRUE);
+    // Not silent: alert, confirm, prompt and the engine's own dialogs
+    // (downloads, file choosers, certificates) still show.
+    VARIANT_BOOL silent = VARIANT_TRUE;
+    ASSERT_HRESULT_SUCCEEDED(browser->get_Silent(&silent));
+    EXPECT_EQ(silent, VARIANT_FALSE);
+
+    // The engine asks the site it was given whether to show a script error.
+    const auto object = application.query<IOleObject>(&result);
+    ASSERT_TRUE(object) << std::hex << result;
+    kit::win32::ComPtr<IOleClientSite> site;
+    ASSERT_HRESULT_SUCCEEDED(object->GetClientSite(site.put()));
+    ASSERT_TRUE(site);
+    const auto target = site.query<IOleCommandTarget>(&result);
+    ASSERT_TRUE(target) << std::hex << result;
+    VARIANT goOn{};
+    EXPECT_EQ(target->Exec(&kit::win32::kDocHostCommands, OLECMDID_SHOWSCRIPTERROR, OLECMDEXECOPT_DODEFAULT,
+                           nullptr, &goOn),
+              S_OK);
+    EXPECT_EQ(V_VT(&goOn), VT_BOOL);
+    EXPECT_EQ(V_BOOL(&goOn), VARIANT_TRUE);
+    EXPECT_EQ(target->Exec(&IID_IUnknown, OLECMDID_SHOWSCRIPTERROR, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr),
+              OLECMDERR_E_UNKNOWNGROUP);
+    kit::win32::closeBrowserPopups();
 }
 
 // --- the document mode ------------------------------------------------------------

@@ -28,6 +28,11 @@ TEST(PageNavigations, BySchemeAlone) {
         {"Alipays://platformapi/startapp", HandOver},
         {"file:///etc/passwd", Refuse},
         {"FILE:///C:/Windows/win.ini", Refuse},
+        // Local files as the Windows control names them in its events.
+        {"C:\\windows\\win.ini", Refuse},
+        {"c:/windows/win.ini", Refuse},
+        {"D:", Refuse},
+        {"\\\\server\\share\\page.html", Refuse},
         {"data:text/html,<b>x</b>", Refuse},
         {"view-source:http://example.test/", Refuse},
         {"ms-msdt:/id PCWDiagnostic", Refuse},

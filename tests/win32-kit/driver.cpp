@@ -12,6 +12,7 @@
 //   size WINDOW              -> size WINDOW W H
 //   info WINDOW              -> info WINDOW none, or info WINDOW KEY VALUE... (see describeWindow)
 //   stack WINDOW             -> stack WINDOW NAME...  (controls from the topmost down)
+//   focus WINDOW             -> focus WINDOW NAME|none  (the control holding the keyboard focus)
 //   name WINDOW CONTROL      -> name WINDOW CONTROL TEXT  (what assistive technology reads)
 //   menubar WINDOW           -> menubar WINDOW ITEM...  (the window's menu bar)
 //   progress WINDOW CONTROL N -> progress WINDOW CONTROL READBACK max MAXIMUM
@@ -143,6 +144,8 @@ public:
             return say("menubar " + name + menuBarOf(kit::win32::nativeWindow(kit_, w)));
         } else if (verb == "stack") {
             return say("stack " + name + stackOf(name, w));
+        } else if (verb == "focus") {
+            return say("focus " + name + " " + focusOf(name, w));
         } else if (verb == "name") {
             in >> control;
             wchar_t text[256] = {};
@@ -241,6 +244,16 @@ private:
             }
         }
         return names;
+    }
+
+    // A web view's focus lies in the control's own windows inside it.
+    std::string focusOf(const std::string& name, kit::WindowId w) {
+        const HWND focus = GetFocus();
+        for (const kit::ControlRecord& c : layouts_[name].controls) {
+            const HWND control = kit::win32::controlWindow(kit_, {w, c.name});
+            if (focus && control && (focus == control || IsChild(control, focus))) return std::string(c.name);
+        }
+        return "none";
     }
 
     static std::string menuBarOf(HWND window) {

@@ -399,17 +399,28 @@ class Modal(GuiTest):
 class Esc(GuiTest):
     def test_esc_closes_a_window_that_allows_it(self):
         cases = [
-            # window, where to give the focus, closes
-            ("esc", (200, 30), True),  # its background
-            ("esc", (50, 25), True),  # its button
-            ("noesc", (200, 30), False),
+            # window, where to click, Tabs after it, the control that then has the focus, closes
+            ("esc", (200, 30), 0, "none", True),  # its background
+            ("esc", (50, 25), 0, "btn", True),  # its button
+            # The web view is offered the key first; a control with no page
+            # (Wine's has no engine) does not use it, so the window closes.
+            ("esc", (50, 25), 1, "web", True),
+            ("noesc", (200, 30), 0, "none", False),
+            ("noesc", (50, 25), 1, "web", False),
         ]
-        for window, (x, y), closes in cases:
-            with self.subTest(window=window, x=x, y=y):
+        for window, (x, y), tabs, focus, closes in cases:
+            with self.subTest(window=window, x=x, y=y, tabs=tabs):
                 w = self.driver.open_shown(window)
                 self.assertTrue(w)
                 click(w["x"] + x, w["y"] + y)
+                for _ in range(tabs):
+                    key("Tab")
                 self.driver.sync()
+
+                def focused():
+                    return self.driver.request("focus " + window, "focus " + window).split()[-1]
+
+                self.assertTrue(eventually(lambda: focused() == focus, 3), "the focus is on " + focused())
                 key("Escape")
                 self.driver.sync()
                 gone = eventually(lambda: self.driver.info(window) is None, 3 if closes else 1)

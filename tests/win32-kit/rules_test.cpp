@@ -110,6 +110,30 @@ TEST(Mouse, KeyMaskFromTheMessageAndAlt) {
     EXPECT_EQ(keyMask(MK_CONTROL | MK_SHIFT, true), kCtrl | kShift | kAlt);
 }
 
+TEST(Keys, APageKeepsTheKeysItUsesEscIncluded) {
+    using enum KeyRoute;
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM key;
+        bool usedByView, escCloses;
+        KeyRoute route;
+    } const cases[] = {
+        {"Esc the page uses: the window stays", WM_KEYDOWN, VK_ESCAPE, true, true, Page},
+        {"Esc the page does not use: the window closes", WM_KEYDOWN, VK_ESCAPE, false, true, Close},
+        {"Esc in a window that does not close on it", WM_KEYDOWN, VK_ESCAPE, false, false, Default},
+        {"Esc released", WM_KEYUP, VK_ESCAPE, false, true, Default},
+        {"Tab the page uses: its own fields", WM_KEYDOWN, VK_TAB, true, true, Page},
+        {"Tab the page does not use: the next tab stop", WM_KEYDOWN, VK_TAB, false, false, NextTabStop},
+        {"Tab as a character", WM_CHAR, L'\t', false, false, Default},
+        {"a letter", WM_KEYDOWN, 'A', false, true, Default},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(keyRoute(c.message, c.key, c.usedByView, c.escCloses), c.route);
+    }
+}
+
 TEST(Places, CentredFromTheOuterSize) {
     EXPECT_EQ(centredOrigin({1280, 800}, {998, 636}).x, 141);
     EXPECT_EQ(centredOrigin({1280, 800}, {998, 636}).y, 82);

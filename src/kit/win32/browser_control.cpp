@@ -2,6 +2,7 @@
 
 #include <docobj.h>
 #include <ocidl.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string_view>
@@ -17,6 +18,10 @@ constexpr wchar_t kHolderClass[] = L"LanqueBrowserHolder";
 // Posted to the holder after a new-window event: the events of that request
 // have all arrived by the time it is served.
 constexpr UINT kForgetPopup = WM_APP + 1;
+// Posted for each address handed to the desktop: the shell may show a
+// dialog or wait on another program, which must not happen inside the
+// control's event.
+constexpr UINT kHandOver = WM_APP + 2;
 // OLECMDID_ZOOM's levels run from 0 (smallest) to 4; 2 is medium.
 constexpr LONG kMediumTextSize = 2;
 
@@ -95,7 +100,9 @@ bool BrowserControl::embed() {
     browser_ = object_.query<IWebBrowser2>(&result);
     if (!check("QueryInterface(IWebBrowser2)", result)) return false;
     // On-line whatever the system's offline setting says; not silent, so
-    // the engine may show its own dialogs (script errors, certificates).
+    // the engine shows its own dialogs (alert, confirm, prompt,
+    // certificates, downloads, file choosers). Script errors the site
+    // answers itself (OleSite::Exec).
     check("put_Offline", browser_->put_Offline(VARIANT_FALSE));
     check("put_Silent", browser_->put_Silent(VARIANT_FALSE));
     return true;
@@ -171,7 +178,33 @@ ComPtr<IDispatch> BrowserControl::application() const {
     return application;
 }
 
+void BrowserControl::registerAsBrowser() {
+    if (browser_) check("put_RegisterAsBrowser", browser_->put_RegisterAsBrowser(VARIANT_TRUE));
+}
+
 ComPtr<IDispatch> BrowserControl::openPopup() { return openBrowserPopup(); }
+
+void BrowserControl::discardPopup(IDispatch* popup) { discardBrowserPopup(popup); }
+
+bool BrowserControl::isControl(IDispatch* browser) const { return browser_ && sameObject(browser, browser_.get()); }
+
+void BrowserControl::handOverLater(const std::wstring& address) {
+    handOvers_.push_back(address);
+    if (holder_ && PostMessageW(holder_, kHandOver, 0, 0)) return;
+    handOvers_.pop_back();
+    base::debugLog(G_LOG_DOMAIN, "browser control: nothing handed over, the view is going");
+}
+
+void BrowserControl::handOverNext() {
+    if (handOvers_.empty()) return;
+    const std::wstring address = std::move(handOvers_.front());
+    handOvers_.pop_front();
+    const auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    // 32 and below: no handler, or it could not be started.
+    if (result <= 32)
+        base::debugLog(G_LOG_DOMAIN, "browser control: the desktop took no handler (" + std::to_string(result) + ")");
+}
 
 void BrowserControl::forgetPopupLater() {
     if (!holder_ || !PostMessageW(holder_, kForgetPopup, 0, 0)) {
@@ -255,6 +288,7 @@ LRESULT CALLBACK BrowserControl::holderProcedure(HWND window, UINT message, WPAR
         case kForgetPopup:
             if (self->events_) self->events_->forgetPopup();
             return 0;
+        case kHandOver: self->handOverNext(); return 0;
         case WM_DESTROY:
             // The parent is going first: take the control out while its
             // windows still exist.

@@ -6,6 +6,7 @@
 #include <exdisp.h>
 #include <oleidl.h>
 
+#include <deque>
 #include <string>
 
 #include "kit/win32/com_owners.h"
@@ -31,11 +32,17 @@ public:
     bool translateKey(MSG& message);
     // The control's automation object, as a new-window event hands it back.
     ComPtr<IDispatch> application() const;
+    // Makes the control known to the engine as a browser of its own, so a
+    // page's window.opener and named windows reach it.
+    void registerAsBrowser();
 
     // SiteHost
     HWND holder() const override { return holder_; }
     ComPtr<IDispatch> openPopup() override;
     void forgetPopupLater() override;
+    void discardPopup(IDispatch* popup) override;
+    bool isControl(IDispatch* browser) const override;
+    void handOverLater(const std::wstring& address) override;
     void documentComplete(IDispatch* browser) override;
     bool closeRequested() override;
     void titleChanged(const std::wstring& title) override;
@@ -48,6 +55,7 @@ private:
     void resize(int width, int height);
     void focusControl();
     void applyPageZoom();
+    void handOverNext();
     // Takes the control out of the holder and lets go of it; idempotent.
     void shutDown();
     // The top-level window of ours this control fills, when it is a page's
@@ -65,6 +73,7 @@ private:
     int pageZoom_ = 100;   // percent
     bool hasDocument_ = false;
     bool pageZoomed_ = false;  // a zoom other than the engine's own was set
+    std::deque<std::wstring> handOvers_;  // addresses for the desktop, one posted message each
 };
 
 }  // namespace kit::win32

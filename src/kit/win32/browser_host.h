@@ -2,7 +2,9 @@
 // (CLSID_WebBrowser, driven through IWebBrowser2) hosted in place in a child
 // window of ours. Made on-line and not silent; text size medium once its
 // first document is there. A page's request for a new window gets a
-// top-level window of ours with a control of its own.
+// top-level window of ours with a control of its own. Addresses a page
+// goes to are judged by base::pageNavigation: other programs' schemes go to
+// the desktop's handler, local files and dangerous handlers nowhere.
 //
 // OLE must be initialised on the thread (OleInitialize) before a host is
 // made; without it, or without the control, ok() is false and every call

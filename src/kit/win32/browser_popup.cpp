@@ -52,6 +52,18 @@ LRESULT CALLBACK popupProcedure(HWND frame, UINT message, WPARAM wParam, LPARAM 
     return DefWindowProcW(frame, message, wParam, lParam);
 }
 
+std::vector<HWND> threadPopups() {
+    std::vector<HWND> frames;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM list) -> BOOL {
+            if (isPopup(window)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&frames));
+    return frames;
+}
+
 bool registerPopupClass(HINSTANCE instance) {
     WNDCLASSEXW type{};
     type.cbSize = sizeof type;
@@ -79,6 +91,9 @@ ComPtr<IDispatch> openBrowserPopup() {
     RECT area{};
     GetClientRect(frame, &area);
     popup->control = std::make_unique<BrowserControl>(frame, area, false);
+    // Before the engine has the object back, so the page that asked can find
+    // its window by name and be its opener.
+    popup->control->registerAsBrowser();
     ComPtr<IDispatch> application = popup->control->application();
     SetWindowLongPtrW(frame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(popup.release()));
     if (!application) {
@@ -87,6 +102,13 @@ ComPtr<IDispatch> openBrowserPopup() {
     }
     ShowWindow(frame, SW_SHOWNORMAL);
     return application;
+}
+
+void discardBrowserPopup(IDispatch* popup) {
+    for (const HWND frame : threadPopups()) {
+        const Popup* p = popupOf(frame);
+        if (p && p->control && p->control->isControl(popup)) closeBrowserPopup(frame);
+    }
 }
 
 void closeBrowserPopup(HWND frame) {
@@ -124,15 +146,7 @@ bool translatePopupKey(MSG& message) {
 }
 
 void closeBrowserPopups() {
-    std::vector<HWND> frames;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM list) -> BOOL {
-            if (isPopup(window)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&frames));
-    for (const HWND frame : frames) DestroyWindow(frame);
+    for (const HWND frame : threadPopups()) DestroyWindow(frame);
 }
 
 }  // namespace kit::win32

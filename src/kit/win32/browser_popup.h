@@ -14,9 +14,14 @@ namespace kit::win32 {
 
 inline constexpr wchar_t kBrowserPopupClass[] = L"LanqueBrowserPopup";
 
-// A new window, shown, with a browser that has not navigated yet; its
-// automation object, or empty when no window or control can be made.
+// A new window, shown, with a browser that has not navigated yet and is
+// registered as a browser (window.opener, named windows); its automation
+// object, or empty when no window or control can be made.
 ComPtr<IDispatch> openBrowserPopup();
+
+// Closes the window whose control's automation object is `popup`, once the
+// queue is next served; nothing when it is none of these windows.
+void discardBrowserPopup(IDispatch* popup);
 
 // Carries out what a page asks of its own window (`frame`, one of the above).
 void closeBrowserPopup(HWND frame);

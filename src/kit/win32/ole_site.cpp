@@ -2,7 +2,21 @@
 
 #include <exdispid.h>
 
+#include <string>
+
+#include "base/address.h"
+#include "base/debug_log.h"
+#include "base/wide_win32.h"
+
 namespace kit::win32 {
+
+namespace {
+
+void logDecision(std::string_view what, const std::wstring& address) {
+    base::debugLog(G_LOG_DOMAIN, "browser control: " + std::string(what) + ": " + base::narrow(address));
+}
+
+}  // namespace
 
 // --- OleSite ---------------------------------------------------------------------
 
@@ -17,6 +31,8 @@ HRESULT OleSite::QueryInterface(REFIID iid, void** object) {
         *object = static_cast<IOleInPlaceSite*>(this);
     } else if (IsEqualIID(iid, IID_IOleInPlaceUIWindow) || IsEqualIID(iid, IID_IOleInPlaceFrame)) {
         *object = static_cast<IOleInPlaceFrame*>(this);
+    } else if (IsEqualIID(iid, IID_IOleCommandTarget)) {
+        *object = static_cast<IOleCommandTarget*>(this);
     } else {
         // No IDispatch: the control then takes the default for every
         // ambient property; no IDocHostUIHandler: its own context menu and
@@ -98,6 +114,35 @@ HRESULT OleSite::SetStatusText(LPCOLESTR) { return S_OK; }
 HRESULT OleSite::EnableModeless(BOOL) { return S_OK; }
 HRESULT OleSite::TranslateAccelerator(LPMSG, WORD) { return S_FALSE; }
 
+HRESULT OleSite::QueryStatus(const GUID* group, ULONG count, OLECMD commands[], OLECMDTEXT* text) {
+    if (!commands && count > 0) return E_POINTER;
+    const bool ours = group && IsEqualGUID(*group, kDocHostCommands);
+    if (group && !ours) return OLECMDERR_E_UNKNOWNGROUP;
+    for (ULONG i = 0; i < count; ++i) {
+        const bool served = ours && commands[i].cmdID == OLECMDID_SHOWSCRIPTERROR;
+        commands[i].cmdf = served ? OLECMDF_SUPPORTED | OLECMDF_ENABLED : 0;
+    }
+    if (text) {
+        text->cwActual = 0;
+        if (text->cwBuf > 0) text->rgwz[0] = L'\0';
+    }
+    return S_OK;
+}
+
+HRESULT OleSite::Exec(const GUID* group, DWORD id, DWORD, VARIANT*, VARIANT* out) {
+    if (group && !IsEqualGUID(*group, kDocHostCommands)) return OLECMDERR_E_UNKNOWNGROUP;
+    if (!group || id != OLECMDID_SHOWSCRIPTERROR) return OLECMDERR_E_NOTSUPPORTED;
+    // A page's script error is the page's business: no dialog, and its
+    // scripts go on. alert, confirm and prompt are not asked here.
+    base::debugLog(G_LOG_DOMAIN, "browser control: script error not shown");
+    if (out) {
+        VariantClear(out);
+        V_VT(out) = VT_BOOL;
+        V_BOOL(out) = VARIANT_TRUE;
+    }
+    return S_OK;
+}
+
 // --- BrowserEvents ---------------------------------------------------------------
 
 namespace {
@@ -109,6 +154,15 @@ VARIANT* argument(DISPPARAMS* parameters, UINT position) {
 }
 
 bool hasType(const VARIANT* value, VARTYPE type) { return value && V_VT(value) == type; }
+
+// A text argument, by value or inside a VARIANT by reference.
+bool readText(const VARIANT* value, std::wstring& out) {
+    if (hasType(value, VT_VARIANT | VT_BYREF)) value = V_VARIANTREF(value);
+    if (!hasType(value, VT_BSTR)) return false;
+    const BSTR text = V_BSTR(value);
+    out.assign(text ? text : L"", text ? SysStringLen(text) : 0);
+    return true;
+}
 
 // A number argument, by value or by reference.
 bool readLong(const VARIANT* value, long& out) {
@@ -161,8 +215,21 @@ HRESULT BrowserEvents::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* paramet
         {
             VARIANT* popup = argument(parameters, 0);
             VARIANT* cancel = argument(parameters, 1);
+            std::wstring address;
+            const bool named = id == DISPID_NEWWINDOW3 && readText(argument(parameters, 4), address);
             if (hasType(popup, VT_DISPATCH | VT_BYREF) && hasType(cancel, VT_BOOL | VT_BYREF))
-                newWindow(*popup, *cancel);
+                newWindow(*popup, *cancel, named ? &address : nullptr);
+            break;
+        }
+        // (IDispatch* pDisp, VARIANT* URL, Flags, TargetFrameName, PostData, Headers, VARIANT_BOOL* Cancel)
+        case DISPID_BEFORENAVIGATE2:
+        {
+            const VARIANT* browser = argument(parameters, 0);
+            VARIANT* cancel = argument(parameters, 6);
+            std::wstring address;
+            if (hasType(browser, VT_DISPATCH) && readText(argument(parameters, 1), address) &&
+                hasType(cancel, VT_BOOL | VT_BYREF) && V_BOOLREF(cancel))
+                beforeNavigate(V_DISPATCH(browser), address, *V_BOOLREF(cancel));
             break;
         }
         case DISPID_DOCUMENTCOMPLETE:  // (IDispatch* pDisp, VARIANT* URL)
@@ -206,10 +273,48 @@ HRESULT BrowserEvents::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* paramet
     return S_OK;
 }
 
-void BrowserEvents::newWindow(VARIANT& popupOut, VARIANT& cancelOut) {
+void BrowserEvents::beforeNavigate(IDispatch* browser, const std::wstring& address, VARIANT_BOOL& cancel) {
+    const base::PageNavigation verdict = base::pageNavigation(base::narrow(address));
+    if (verdict == base::PageNavigation::Load) return;
+    // The view stays where it is; only the page itself, never a frame of
+    // it, may start another program.
+    cancel = VARIANT_TRUE;
+    const bool top = host_->isControl(browser);
+    if (verdict == base::PageNavigation::HandOver && top) {
+        logDecision("navigation handed over", address);
+        host_->handOverLater(address);
+    } else {
+        logDecision(top ? "navigation refused" : "navigation in a frame refused", address);
+    }
+}
+
+void BrowserEvents::newWindow(VARIANT& popupOut, VARIANT& cancelOut, const std::wstring* address) {
     IDispatch** popup = V_DISPATCHREF(&popupOut);
     VARIANT_BOOL* cancel = V_BOOLREF(&cancelOut);
     if (!popup || !cancel) return;
+    if (address && !refused_) {
+        const base::PageNavigation verdict = base::pageNavigation(base::narrow(*address));
+        if (verdict != base::PageNavigation::Load) {
+            // The request's other event may already have made a window.
+            const bool forgetting = static_cast<bool>(pendingPopup_);
+            if (pendingPopup_) {
+                host_->discardPopup(pendingPopup_.get());
+                pendingPopup_.reset();
+            }
+            refused_ = true;
+            if (verdict == base::PageNavigation::HandOver) {
+                logDecision("new window handed over", *address);
+                host_->handOverLater(*address);
+            } else {
+                logDecision("new window refused", *address);
+            }
+            if (!forgetting) host_->forgetPopupLater();
+        }
+    }
+    if (refused_) {
+        *cancel = VARIANT_TRUE;
+        return;
+    }
     if (!pendingPopup_) {
         pendingPopup_ = host_->openPopup();
         if (pendingPopup_) host_->forgetPopupLater();

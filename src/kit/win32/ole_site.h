@@ -1,11 +1,12 @@
 // The container side of one hosted browser control: the OLE site it is
-// placed in (client site, in-place site and frame) and the sink for its
-// DWebBrowserEvents2. Both are COM objects the control holds references to,
+// placed in (client site, in-place site, frame and command target) and the
+// sink for its DWebBrowserEvents2. Both are COM objects the control holds references to,
 // so they may outlive the host; the host detaches them when it goes, after
 // which they answer without calling back.
 #pragma once
 
 #include <windows.h>
+#include <docobj.h>
 #include <exdisp.h>
 #include <oleidl.h>
 
@@ -16,6 +17,10 @@
 
 namespace kit::win32 {
 
+// CGID_DocHostCommandHandler, which mingw's uuid library lacks: the
+// engine's questions to its host, the script-error dialog among them.
+inline constexpr GUID kDocHostCommands{0xf38bc242, 0xb950, 0x11d1, {0x89, 0x18, 0x00, 0xc0, 0x4f, 0xc2, 0xc8, 0x36}};
+
 // What the site and the sink ask of the host.
 class SiteHost {
 public:
@@ -23,9 +28,17 @@ public:
     // A new, not yet navigated browser in a top-level window of ours, as the
     // IDispatch a new-window event hands back; empty when none can be made.
     virtual ComPtr<IDispatch> openPopup() = 0;
-    // After the sink handed out a popup: forget it once the queue is next
-    // served (see BrowserEvents::forgetPopup).
+    // After the sink answered a new-window request: forget it once the
+    // queue is next served (see BrowserEvents::forgetPopup).
     virtual void forgetPopupLater() = 0;
+    // A popup handed out for a request that was then refused: close it.
+    virtual void discardPopup(IDispatch* popup) = 0;
+    // Whether `browser`, as an event names it, is the control itself
+    // rather than a frame of its page.
+    virtual bool isControl(IDispatch* browser) const = 0;
+    // Gives the address to the desktop's handler for its scheme once the
+    // control's event has returned.
+    virtual void handOverLater(const std::wstring& address) = 0;
     // A document finished loading in `browser`: the control itself, or one
     // of the frames of its page.
     virtual void documentComplete(IDispatch* browser) = 0;
@@ -40,7 +53,10 @@ protected:
     ~SiteHost() = default;
 };
 
-class OleSite final : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame {
+class OleSite final : public IOleClientSite,
+                       public IOleInPlaceSite,
+                       public IOleInPlaceFrame,
+                       public IOleCommandTarget {
 public:
     explicit OleSite(SiteHost& host) : host_(&host) {}
     OleSite(const OleSite&) = delete;
@@ -85,6 +101,11 @@ public:
     HRESULT STDMETHODCALLTYPE SetStatusText(LPCOLESTR text) override;
     HRESULT STDMETHODCALLTYPE EnableModeless(BOOL enable) override;
     HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG message, WORD id) override;
+    // IOleCommandTarget: the engine asks its host whether to show a page's
+    // script error; nothing else is served.
+    HRESULT STDMETHODCALLTYPE QueryStatus(const GUID* group, ULONG count, OLECMD commands[],
+                                          OLECMDTEXT* text) override;
+    HRESULT STDMETHODCALLTYPE Exec(const GUID* group, DWORD id, DWORD option, VARIANT* in, VARIANT* out) override;
 
 private:
     friend struct std::default_delete<OleSite>;  // the last Release frees it
@@ -103,8 +124,12 @@ public:
         pendingPopup_.reset();
     }
     // One request for a new window may raise both NewWindow2 and NewWindow3;
-    // both get the popup the first one made until this is called.
-    void forgetPopup() { pendingPopup_.reset(); }
+    // both get the popup the first one made, or are both refused, until
+    // this is called.
+    void forgetPopup() {
+        pendingPopup_.reset();
+        refused_ = false;
+    }
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
@@ -121,10 +146,13 @@ public:
 private:
     friend struct std::default_delete<BrowserEvents>;
     ~BrowserEvents() = default;
-    void newWindow(VARIANT& popupOut, VARIANT& cancelOut);
+    // `address` only with NewWindow3, which names it.
+    void newWindow(VARIANT& popupOut, VARIANT& cancelOut, const std::wstring* address);
+    void beforeNavigate(IDispatch* browser, const std::wstring& address, VARIANT_BOOL& cancel);
     ULONG references_ = 1;
     SiteHost* host_;
     ComPtr<IDispatch> pendingPopup_;
+    bool refused_ = false;  // the pending request's address may not open a window
 };
 
 // A new OleSite / BrowserEvents with its one reference owned by the result.

@@ -94,6 +94,13 @@ TrayEvent trayEventFor(UINT mouseMessage) {
     }
 }
 
+KeyRoute keyRoute(UINT message, WPARAM key, bool usedByView, bool escCloses) {
+    if (usedByView) return KeyRoute::Page;
+    if (message != WM_KEYDOWN) return KeyRoute::Default;
+    if (key == VK_TAB) return KeyRoute::NextTabStop;
+    return key == VK_ESCAPE && escCloses ? KeyRoute::Close : KeyRoute::Default;
+}
+
 int keyMask(WPARAM mouseKeys, bool altDown) {
     int keys = 0;
     if (mouseKeys & MK_CONTROL) keys |= kCtrl;

@@ -45,6 +45,17 @@ TrayEvent trayEventFor(UINT mouseMessage);
 // The key mask of a mouse message: MK_ flags plus whether Alt is down.
 int keyMask(WPARAM mouseKeys, bool altDown);
 
+// What the message loop does with a key message for one of our windows,
+// after a web view holding the focus was offered it (`usedByView`: its
+// control answered S_OK). A key a page uses is the page's, Esc included.
+enum class KeyRoute {
+    Page,        // taken: nothing more happens
+    NextTabStop, // Tab, Shift+Tab: the focus goes round the tab stops
+    Close,       // Esc in a window that closes on it
+    Default,     // translated and dispatched as usual
+};
+KeyRoute keyRoute(UINT message, WPARAM key, bool usedByView, bool escCloses);
+
 // Top-left corner of a window of this outer size centred on a screen of
 // that size.
 POINT centredOrigin(SIZE screen, SIZE window);

@@ -177,20 +177,24 @@ bool Win32Kit::preTranslate(MSG& message) {
     // Not one of ours: perhaps a window a page opened.
     if (!window) return translatePopupKey(message);
     // A web view with the focus sees its keys first, Esc and Tab included.
-    if (window->translateKey(message)) return true;
-    if (message.message != WM_KEYDOWN) return false;
-    if (message.wParam == VK_TAB) {
-        // Tab and Shift+Tab go round the tab stops in stacking order.
-        const bool back = GetKeyState(VK_SHIFT) < 0;
-        const HWND focus = GetFocus();
-        const HWND from = focus && IsChild(window->handle(), focus) ? focus : nullptr;
-        if (HWND next = GetNextDlgTabItem(window->handle(), from, back)) SetFocus(next);
-        return true;
+    const bool used = window->translateKey(message);
+    switch (keyRoute(message.message, message.wParam, used, window->escCloses())) {
+        case KeyRoute::Page: return true;
+        case KeyRoute::NextTabStop: {
+            // In stacking order.
+            const bool back = GetKeyState(VK_SHIFT) < 0;
+            const HWND focus = GetFocus();
+            const HWND from = focus && IsChild(window->handle(), focus) ? focus : nullptr;
+            if (HWND next = GetNextDlgTabItem(window->handle(), from, back)) SetFocus(next);
+            return true;
+        }
+        case KeyRoute::Close:
+            // Asked to close; no window of ours refuses, so it is destroyed.
+            PostMessageW(window->handle(), WM_CLOSE, 0, 0);
+            return true;
+        case KeyRoute::Default: break;
     }
-    if (message.wParam != VK_ESCAPE || !window->escCloses()) return false;
-    // Asked to close; no window of ours refuses, so it is destroyed.
-    PostMessageW(window->handle(), WM_CLOSE, 0, 0);
-    return true;
+    return false;
 }
 
 void Win32Kit::destroyNow(WindowId id) {
