@@ -211,6 +211,8 @@ TEST_F(Pages, DialogsAnswerThePagesScript) {
         std::this_thread::sleep_for(800ms);
         EXPECT_EQ(server.requestsFor("/beacon/answer").size(), before) << "the script did not wait for the answer";
         if (!row.typed.empty()) desktop::type(row.typed);
+        if (std::string_view(row.name) == "prompt")
+            desktop::Screenshot().save(std::filesystem::path(LANQUE_SCREENSHOT_DIR) / "page-prompt.png");
         for (const std::string& k : row.keys) desktop::key(k);
         const auto answers = beacons("answer", before + 1);
         EXPECT_EQ(answers.size(), before + 1);
