@@ -186,9 +186,12 @@ class Portal(PortalSession):
         self.assertTrue(window_of(PROGRAM, 998, 636), "the portal went too")
         self.tray_menu_exit(portal_process)
 
-    def test_a_second_copy_started_as_the_launcher_is_refused(self):
+    def test_a_second_copy_started_as_the_launcher_is_refused_and_brings_the_portal_back(self):
         first = self.start()
-        self.wait_portal()
+        x, y, w, h = self.wait_portal()
+        # Hidden in the tray, as people leave it.
+        click(x + 966, y + 24)
+        self.assertTrue(eventually(lambda: window_of(PROGRAM, 998, 636) is None), "the round button did not hide it")
         second = self.start(LAUNCHER)
 
         def box():
@@ -198,10 +201,12 @@ class Portal(PortalSession):
         self.assertIsNone(window_of(LAUNCHER, 998, 636), "the refused copy showed its window")
         time.sleep(0.5)  # its first paint
         save_screenshot("screenshots/second-copy-%s.png" % os.environ.get("LC_ALL", "default"))
+        self.assertIsNone(window_of(PROGRAM, 998, 636), "the portal came before the notice was answered")
         key("Return")
         self.assertEqual(second.wait_exit(15), 0)
         self.assertTrue(first.running())
-        self.assertTrue(window_of(PROGRAM, 998, 636))
+        self.assertEqual(eventually(lambda: window_of(PROGRAM, 998, 636), 10), (x, y, w, h),
+                         "the running portal did not come back, centred")
         self.tray_menu_exit(first)
 
 
