@@ -18,11 +18,9 @@ if [[ -z ${WINEPREFIX:-} || ! -d $WINEPREFIX/drive_c ]]; then
   exit $skip
 fi
 
-bits=${WINEARCH#win}
-if [[ $bits != 32 && $bits != 64 ]]; then
-  echo "WINEARCH is neither win32 nor win64" >&2
-  exit $skip
-fi
+# The prefix's architecture: only a 64-bit one has a folder for 32-bit DLLs.
+bits=32
+[[ -d $WINEPREFIX/drive_c/windows/syswow64 ]] && bits=64
 product=岚鹊淘宝互刷软件
 launcher=岚鹊软件启动.exe
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\LanquePortal'
