@@ -1,29 +1,6 @@
 # Cross-building for 64-bit Windows with Debian's mingw-w64 (posix threads).
 #   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake ...
-# or simply scripts/build-windows.
-set(CMAKE_SYSTEM_NAME Windows)
+# or simply scripts/build-windows --arch 64.
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
-set(triple x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${triple}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${triple}-g++-posix)
-set(CMAKE_RC_COMPILER ${triple}-windres)
-set(CMAKE_AR ${triple}-ar CACHE FILEPATH "")
-set(CMAKE_RANLIB ${triple}-ranlib CACHE FILEPATH "")
-
-# Only the mingw tree is searched for libraries and headers, never the host's.
-set(CMAKE_FIND_ROOT_PATH /usr/${triple})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Wide APIs only; one self-contained executable that needs no runtime DLLs.
-add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-
-# The tests run under Wine.
-find_program(LANQUE_WINE wine)
-if(LANQUE_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${LANQUE_WINE})
-endif()
+set(LANQUE_MINGW_TRIPLE x86_64-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/toolchain-mingw-common.cmake)

@@ -2,22 +2,37 @@
 ; with Debian's makensis from the cross-built program. UTF-8 text (makensis
 ; -INPUTCHARSET UTF8).
 ;
-;   makensis -INPUTCHARSET UTF8 -DPROGRAM_FOLDER=<folder with lanque-portal.exe>
+;   makensis -INPUTCHARSET UTF8 -DPROGRAM_FOLDER64=<folder with the 64-bit lanque-portal.exe>
+;            -DPROGRAM_FOLDER32=<folder with the 32-bit one>
 ;            -DOUTPUT=<installer file> -DVERSION=1.0.0 installer.nsi
 ;
 ; A per-machine install into a folder of its own under Program Files, with a
-; Start-menu entry and an uninstaller in Add/Remove Programs. Simplified
-; Chinese like the program; English for systems in English.
+; Start-menu entry and an uninstaller in Add/Remove Programs. It carries the
+; 64-bit and the 32-bit program and installs the one that fits the system:
+; the 64-bit one into the 64-bit Program Files, with the 64-bit registry, on
+; 64-bit Windows; the 32-bit one otherwise. Simplified Chinese like the
+; program; English for systems in English.
 
 Unicode true
-; The program is 64-bit, and so is the installer: it runs where the program does.
-Target amd64-unicode
+!ifdef INSTALLER64
+  ; Only for tests where Wine runs no 32-bit programs: it takes the 64-bit
+  ; branch everywhere and cannot start on 32-bit Windows.
+  Target amd64-unicode
+  ; Its 32-bit branches are never taken, and their labels go unused.
+  !pragma warning disable 6012
+!else
+  ; 32-bit, so that it starts on every Windows, 32-bit ones too.
+  Target x86-unicode
+!endif
 ManifestDPIAware true
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 
-!ifndef PROGRAM_FOLDER
-  !error "PROGRAM_FOLDER: the folder holding the cross-built lanque-portal.exe"
+!ifndef PROGRAM_FOLDER64
+  !error "PROGRAM_FOLDER64: the folder holding the cross-built 64-bit lanque-portal.exe"
+!endif
+!ifndef PROGRAM_FOLDER32
+  !error "PROGRAM_FOLDER32: the folder holding the cross-built 32-bit lanque-portal.exe"
 !endif
 !ifndef OUTPUT
   !define OUTPUT "lanque-portal-setup.exe"
@@ -38,11 +53,13 @@ RequestExecutionLevel admin
 
 Name "${PRODUCT}"
 OutFile "${OUTPUT}"
-InstallDir "$PROGRAMFILES64\${PRODUCT}"
-InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
+; No InstallDir: .onInit picks the folder once it knows the system's bitness
+; (InstallDirRegKey would read the 32-bit registry before that).
 BrandingText "${PRODUCT} ${VERSION}"
 
 !include "MUI2.nsh"
+!include "x64.nsh"
+!include "FileFunc.nsh"
 
 !define MUI_ICON "..\..\src\resources\data\program.ico"
 !define MUI_UNICON "..\..\src\resources\data\program.ico"
@@ -71,13 +88,45 @@ VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "LegalCopyright" "${PUBLISHER}"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "FileVersion" "${VERSION}"
 
+; The 64-bit registry on 64-bit Windows: a 32-bit installer would otherwise
+; write under WOW6432Node, where a 64-bit program's entries do not belong.
+!macro UseSystemRegistry
+  ${If} ${RunningX64}
+    SetRegView 64
+  ${EndIf}
+!macroend
+
+Function .onInit
+  !insertmacro UseSystemRegistry
+  ; /D= on the command line sets the folder before this runs; otherwise the
+  ; last install's folder, or a new one in the Program Files that fits.
+  ${If} $INSTDIR == ""
+    ReadRegStr $INSTDIR HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${EndIf}
+  ${If} $INSTDIR == ""
+    ${If} ${RunningX64}
+      StrCpy $INSTDIR "$PROGRAMFILES64\${PRODUCT}"
+    ${Else}
+      StrCpy $INSTDIR "$PROGRAMFILES\${PRODUCT}"
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+
+Function un.onInit
+  !insertmacro UseSystemRegistry
+FunctionEnd
+
 Section
   SetShellVarContext all
-  SetRegView 64
   SetOutPath "$INSTDIR"
-  File "${PROGRAM_FOLDER}\${PROGRAM}"
   ; The build puts the launcher, a copy of the program, beside it.
-  File "${PROGRAM_FOLDER}\${LAUNCHER}"
+  ${If} ${RunningX64}
+    File "${PROGRAM_FOLDER64}\${PROGRAM}"
+    File "${PROGRAM_FOLDER64}\${LAUNCHER}"
+  ${Else}
+    File "${PROGRAM_FOLDER32}\${PROGRAM}"
+    File "${PROGRAM_FOLDER32}\${LAUNCHER}"
+  ${EndIf}
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
 
   ; The Start-menu entry starts the program the way the desktop shortcut does.
@@ -94,13 +143,13 @@ Section
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
-  SectionGetSize 0 $0
+  ; What this system got, not both programs the section carries (in KB).
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
 Section "Uninstall"
   SetShellVarContext all
-  SetRegView 64
   Delete /REBOOTOK "$INSTDIR\${PROGRAM}"
   Delete /REBOOTOK "$INSTDIR\${LAUNCHER}"
   Delete "$INSTDIR\${UNINSTALLER}"

@@ -3,7 +3,10 @@
 # its files, Start-menu entry and uninstall entry checked, the installed
 # program started until its window shows, then uninstalled silently and
 # checked gone. Runs inside scripts/test-windows's session (its Wine prefix,
-# running server and display).
+# running server and display): in a win64 prefix the 64-bit program must be
+# the one installed, into the 64-bit Program Files and registry; in a win32
+# prefix the 32-bit one. The installer carries this build's program and a
+# stand-in for the other architecture's.
 #   test_installer.sh SOURCE_ROOT BUILD_DIR
 set -euo pipefail
 root=$1
@@ -15,6 +18,9 @@ if [[ -z ${WINEPREFIX:-} || ! -d $WINEPREFIX/drive_c ]]; then
   exit $skip
 fi
 
+# The prefix's architecture: only a 64-bit one has a folder for 32-bit DLLs.
+bits=32
+[[ -d $WINEPREFIX/drive_c/windows/syswow64 ]] && bits=64
 product=岚鹊淘宝互刷软件
 launcher=岚鹊软件启动.exe
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\LanquePortal'
@@ -43,11 +49,13 @@ check() {  # check DESCRIPTION COMMAND...
   fi
 }
 absent() { [[ ! -e $1 ]]; }
+not() { ! "$@" >/dev/null 2>&1; }
 # A shell link names its target's file in UTF-16 (in its shell item list).
 links_to() {
   python3 -c 'import sys; sys.exit(sys.argv[2].encode("utf-16-le") not in open(sys.argv[1], "rb").read())' "$1" "$2"
 }
 registered() { wine reg query "$uninstall_key" /v "$1" >/dev/null 2>&1; }
+registered_in() { wine reg query "$uninstall_key" /v UninstallString "/reg:$1" >/dev/null 2>&1; }
 unregistered() { ! wine reg query "$uninstall_key" >/dev/null 2>&1; }
 
 # Serves `condition` until it holds, up to a limit; false when it never did.
@@ -61,6 +69,11 @@ await() {
   return 1
 }
 
+stand_ins() {  # stand_ins FOLDER WHAT
+  mkdir -p "$1"
+  echo "stand-in $2 program" >"$1/lanque-portal.exe"
+  echo "stand-in $2 launcher" >"$1/$launcher"
+}
 # The real program when the build has it; otherwise stand-ins, so the
 # installer's own work is still checked.
 program_folder=$build/src
@@ -69,22 +82,42 @@ if [[ ! -f $program_folder/lanque-portal.exe ]]; then
   echo "SKIPPED (start of the program): $program_folder/lanque-portal.exe is not built; packing stand-ins"
   start_program=0
   program_folder=$scratch/program
-  mkdir -p "$program_folder"
-  echo "stand-in program" >"$program_folder/lanque-portal.exe"
-  echo "stand-in launcher" >"$program_folder/$launcher"
+  stand_ins "$program_folder" "$bits-bit"
+fi
+other_bits=$((96 - bits))
+other_folder=$scratch/program-$other_bits
+stand_ins "$other_folder" "$other_bits-bit"
+if ((bits == 64)); then
+  packing=(--program-folder "$program_folder" --program-folder-32 "$other_folder")
+else
+  packing=(--program-folder "$other_folder" --program-folder-32 "$program_folder")
+fi
+# The installer is a 32-bit program. Where Wine has no 32-bit half, the same
+# script is packed as a 64-bit installer: its choice of program, folder and
+# registry view is checked, not a 32-bit installer's way onto 64-bit Windows.
+if ((bits == 64)) && ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  echo "NOT SHOWN: the 32-bit installer on 64-bit Windows (this machine runs no 32-bit Wine); a 64-bit one stands in"
+  packing+=(--64-bit-installer)
 fi
 
 installer=$scratch/lanque-portal-setup.exe
-"$root/scripts/package-windows" --no-build --program-folder "$program_folder" --output "$installer" >/dev/null
+"$root/scripts/package-windows" --no-build "${packing[@]}" --output "$installer" >/dev/null
 
 wine "$installer" /S
-check "program installed" test -f "$folder/lanque-portal.exe"
-check "launcher installed under the name the desktop shortcut targets" test -f "$folder/$launcher"
+check "the $bits-bit program installed" cmp -s "$folder/lanque-portal.exe" "$program_folder/lanque-portal.exe"
+check "the $bits-bit launcher installed under the name the desktop shortcut targets" \
+  cmp -s "$folder/$launcher" "$program_folder/$launcher"
+if ((bits == 64)); then
+  check "nothing in the 32-bit Program Files" absent "$WINEPREFIX/drive_c/Program Files (x86)/$product"
+  check "uninstall entry in the 64-bit registry" registered_in 64
+  check "no uninstall entry in the 32-bit registry" not registered_in 32
+fi
 check "uninstaller installed" test -f "$folder/uninstall.exe"
 check "Start-menu entry" test -f "$menu/$product.lnk"
 check "Start-menu entry starts the launcher" links_to "$menu/$product.lnk" "$launcher"
 check "uninstaller registered for Add/Remove Programs" registered UninstallString
 check "quiet uninstall registered" registered QuietUninstallString
+check "size registered" registered EstimatedSize
 
 if ((start_program)); then
   # Another test of the run may have left its shortcut on the shared desktop.

@@ -224,18 +224,17 @@ TEST_F(BrowserHostTest, WithoutTheControlTheViewStaysEmpty) {
 
 // --- the windows pages open for themselves ----------------------------------------
 
+// A named CALLBACK, not a lambda: 32-bit Windows calls it as __stdcall.
+BOOL CALLBACK collectPopupWindow(HWND window, LPARAM list) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (std::wstring(name) == kit::win32::kBrowserPopupClass) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
 std::vector<HWND> popupWindows() {
     std::vector<HWND> found;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM list) -> BOOL {
-            wchar_t name[64] = {};
-            GetClassNameW(window, name, 64);
-            if (std::wstring(name) == kit::win32::kBrowserPopupClass)
-                reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumThreadWindows(GetCurrentThreadId(), collectPopupWindow, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 

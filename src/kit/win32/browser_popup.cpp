@@ -52,15 +52,15 @@ LRESULT CALLBACK popupProcedure(HWND frame, UINT message, WPARAM wParam, LPARAM 
     return DefWindowProcW(frame, message, wParam, lParam);
 }
 
+// A named CALLBACK, not a lambda: 32-bit Windows calls it as __stdcall.
+BOOL CALLBACK collectPopup(HWND window, LPARAM list) {
+    if (isPopup(window)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
 std::vector<HWND> threadPopups() {
     std::vector<HWND> frames;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM list) -> BOOL {
-            if (isPopup(window)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&frames));
+    EnumThreadWindows(GetCurrentThreadId(), collectPopup, reinterpret_cast<LPARAM>(&frames));
     return frames;
 }
 
