@@ -315,7 +315,12 @@ TEST_F(Pages, AChosenFileReachesTheServerWhole) {
     std::this_thread::sleep_for(700ms);
     desktop::key("ctrl+l");
     desktop::type(file.string());
+    // A slow chooser may still be completing the typed path when Return
+    // comes, and take it for the completion: once more while it is open.
+    std::this_thread::sleep_for(700ms);
     desktop::key("Return");
+    const auto chooserClosed = [&] { return desktop::windows(portal->pid()).size() <= windowsBefore; };
+    if (!desktop::waitFor(chooserClosed, 5s)) desktop::key("Return");
     ASSERT_TRUE(waitServerSaw("/upload")) << "the form was not sent";
     const auto upload = server.requestsFor("/upload").back();
     EXPECT_EQ(upload.method, "POST");
