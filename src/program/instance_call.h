@@ -38,8 +38,4 @@ private:
 // take the foreground. False when no copy answers.
 bool callRunningCopy(const std::string& lockPath);
 
-// The channel's name for a lock path: the same for the same lock, short
-// enough for any platform's naming limits.
-std::string instanceChannelName(const std::string& lockPath);
-
 }  // namespace program

@@ -8,6 +8,7 @@
 
 #include "base/debug_log.h"
 #include "program/instance_call.h"
+#include "program/instance_lock.h"
 
 namespace program {
 
@@ -18,7 +19,7 @@ namespace {
 socklen_t channelAddress(const std::string& lockPath, sockaddr_un& address) {
     address = {};
     address.sun_family = AF_UNIX;
-    const std::string name = instanceChannelName(lockPath) + "-" + std::to_string(getuid());
+    const std::string name = pathTag(lockPath) + "-" + std::to_string(getuid());
     std::memcpy(address.sun_path + 1, name.data(), name.size());
     return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
 }

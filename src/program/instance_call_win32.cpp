@@ -3,6 +3,7 @@
 #include "base/debug_log.h"
 #include "base/wide_win32.h"
 #include "program/instance_call.h"
+#include "program/instance_lock.h"
 
 namespace program {
 
@@ -14,7 +15,7 @@ constexpr wchar_t kChannelClass[] = L"LanqueInstanceCall";
 constexpr UINT kCallMessage = WM_APP + 0x51;
 
 HWND findChannel(const std::string& lockPath) {
-    return FindWindowExW(HWND_MESSAGE, nullptr, kChannelClass, base::widen(instanceChannelName(lockPath)).c_str());
+    return FindWindowExW(HWND_MESSAGE, nullptr, kChannelClass, base::widen(pathTag(lockPath)).c_str());
 }
 
 }  // namespace
@@ -50,7 +51,7 @@ bool InstanceCalls::listen(const std::string& lockPath, std::function<void()> on
     type.lpszClassName = kChannelClass;
     if (!RegisterClassExW(&type) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
     auto channel = std::make_unique<Channel>();
-    channel->window = CreateWindowExW(0, kChannelClass, base::widen(instanceChannelName(lockPath)).c_str(), 0, 0, 0,
+    channel->window = CreateWindowExW(0, kChannelClass, base::widen(pathTag(lockPath)).c_str(), 0, 0, 0,
                                       0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
     if (!channel->window) {
         base::debugLog(G_LOG_DOMAIN, "second starts cannot reach this copy (error " + std::to_string(GetLastError()) + ")");

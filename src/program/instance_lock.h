@@ -36,5 +36,9 @@ std::string lockFilePath(const std::string& folder, const std::string& fileName)
 // one file per executable path in the user's runtime folder (Windows: local
 // application data).
 std::string fallbackLockPath(const std::string& runtimeFolder, const std::string& executablePath);
+// "lanque-portal-" and 16 hex digits, the same for the same path on every
+// build and platform: names derived from a path (Windows' fallback lock, the
+// running copy's channel), short enough for any naming limit.
+std::string pathTag(const std::string& path);
 
 }  // namespace program

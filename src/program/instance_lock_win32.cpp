@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
 
 #include "base/wide_win32.h"
 
@@ -31,15 +30,7 @@ InstanceLock::Result InstanceLock::acquire(const std::string& path) {
 }
 
 std::string fallbackLockPath(const std::string& runtimeFolder, const std::string& executablePath) {
-    // FNV-1a: only needs to tell program files apart, not resist anyone.
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (const char c : executablePath) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001b3ull;
-    }
-    char name[40];
-    std::snprintf(name, sizeof name, "lanque-portal-%016llx.lock", static_cast<unsigned long long>(hash));
-    return runtimeFolder + "\\" + name;
+    return runtimeFolder + "\\" + pathTag(executablePath) + ".lock";
 }
 
 }  // namespace program
