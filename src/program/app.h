@@ -2,6 +2,7 @@
 // the program's life that the windows call.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -41,8 +42,14 @@ struct App {
 
 // True when this process now holds the single-instance lock.
 bool acquireInstanceLock(App& app);
-// The copy holding the lock shows `window` whenever a second start calls it.
+// The copy holding the lock shows `window` whenever a second start calls it,
+// and ends in order when an installer asks it to.
 void answerSecondStarts(App& app, kit::WindowId window);
+// True when a copy of this program file runs (and listens for calls).
+bool copyRuns(const ProgramPaths& paths);
+// Asks the copy of this program file that runs, if any, to end in order, and
+// waits up to `patience` for it; true when none runs any more.
+bool endRunningCopies(const ProgramPaths& paths, std::chrono::milliseconds patience);
 // A copy refused the lock asks the one holding it to come forward.
 void bringRunningCopyForward(App& app);
 // (Re)writes the desktop shortcut to the launcher; failures are ignored.

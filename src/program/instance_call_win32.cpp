@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <memory>
+#include <thread>
+
 #include "base/debug_log.h"
 #include "base/wide_win32.h"
 #include "program/instance_call.h"
@@ -12,7 +15,7 @@ namespace {
 // A message-only window: invisible, never in the taskbar or Alt+Tab, and
 // found by class and name only on the caller's own desktop.
 constexpr wchar_t kChannelClass[] = L"LanqueInstanceCall";
-constexpr UINT kCallMessage = WM_APP + 0x51;
+constexpr UINT kCallMessage = WM_APP + 0x51;  // wParam: the InstanceCall
 
 HWND findChannel(const std::string& lockPath) {
     return FindWindowExW(HWND_MESSAGE, nullptr, kChannelClass, base::widen(pathTag(lockPath)).c_str());
@@ -22,7 +25,7 @@ HWND findChannel(const std::string& lockPath) {
 
 struct InstanceCalls::Channel {
     HWND window = nullptr;
-    std::function<void()> onCall;
+    std::function<void(InstanceCall)> onCall;
 
     ~Channel() {
         if (window) DestroyWindow(window);
@@ -31,7 +34,9 @@ struct InstanceCalls::Channel {
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == kCallMessage) {
             auto* self = reinterpret_cast<Channel*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-            if (self && self->onCall) self->onCall();
+            const auto call = static_cast<InstanceCall>(wParam);
+            if (self && self->onCall && (call == InstanceCall::ComeForward || call == InstanceCall::End))
+                self->onCall(call);
             return 0;
         }
         return DefWindowProcW(window, message, wParam, lParam);
@@ -41,7 +46,7 @@ struct InstanceCalls::Channel {
 InstanceCalls::InstanceCalls() = default;
 InstanceCalls::~InstanceCalls() = default;
 
-bool InstanceCalls::listen(const std::string& lockPath, std::function<void()> onCall) {
+bool InstanceCalls::listen(const std::string& lockPath, std::function<void(InstanceCall)> onCall) {
     close();
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW type{};
@@ -65,15 +70,37 @@ bool InstanceCalls::listen(const std::string& lockPath, std::function<void()> on
 
 void InstanceCalls::close() { channel_.reset(); }
 
-bool callRunningCopy(const std::string& lockPath) {
+bool callRunningCopy(const std::string& lockPath, InstanceCall call) {
     const HWND channel = findChannel(lockPath);
     if (!channel) return false;
     // The caller was started by the user and so may pass the foreground on;
     // without this, Windows keeps the running portal behind other windows.
     DWORD process = 0;
     GetWindowThreadProcessId(channel, &process);
-    if (process) AllowSetForegroundWindow(process);
-    return PostMessageW(channel, kCallMessage, 0, 0) != 0;
+    if (process && call == InstanceCall::ComeForward) AllowSetForegroundWindow(process);
+    return PostMessageW(channel, kCallMessage, static_cast<WPARAM>(call), 0) != 0;
+}
+
+bool runningCopyListens(const std::string& lockPath) { return findChannel(lockPath) != nullptr; }
+
+bool endRunningCopy(const std::string& lockPath, std::chrono::milliseconds patience) {
+    const HWND channel = findChannel(lockPath);
+    if (!channel) return true;
+    DWORD id = 0;
+    GetWindowThreadProcessId(channel, &id);
+    // Its files stay in use until the process is gone, not only its channel.
+    // A copy in this very process (a test) is gone when its channel is.
+    using ProcessHandle = std::unique_ptr<void, decltype(&CloseHandle)>;
+    const ProcessHandle process(id && id != GetCurrentProcessId() ? OpenProcess(SYNCHRONIZE, FALSE, id) : nullptr,
+                                &CloseHandle);
+    if (!callRunningCopy(lockPath, InstanceCall::End)) return !findChannel(lockPath);
+    if (process) return WaitForSingleObject(process.get(), static_cast<DWORD>(patience.count())) == WAIT_OBJECT_0;
+    const auto end = std::chrono::steady_clock::now() + patience;
+    while (findChannel(lockPath)) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 }  // namespace program

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "base/debug_log.h"
 #include "settings/download.h"
@@ -29,12 +31,39 @@ bool acquireInstanceLock(App& app) {
 
 void answerSecondStarts(App& app, kit::WindowId window) {
     if (app.lockPath.empty()) return;
-    app.calls.listen(app.lockPath, [&app, window] { showFromTray(app, window); });
+    app.calls.listen(app.lockPath, [&app, window](InstanceCall call) {
+        if (call == InstanceCall::End) exitFromTray(app, window);
+        showFromTray(app, window);
+    });
 }
 
 void bringRunningCopyForward(App& app) {
     if (!app.lockPath.empty() && !callRunningCopy(app.lockPath))
         base::debugLog(G_LOG_DOMAIN, "the running copy did not answer");
+}
+
+namespace {
+
+// Either lock a copy of this program file may hold, as acquireInstanceLock
+// tries them.
+std::vector<std::string> possibleLocks(const ProgramPaths& paths) {
+    std::vector<std::string> locks = {lockFilePath(paths.folder, paths.fileName)};
+    if (!paths.runtimeFolder.empty())
+        locks.push_back(fallbackLockPath(paths.runtimeFolder, paths.folder + kFolderSeparator + paths.fileName));
+    return locks;
+}
+
+}  // namespace
+
+bool copyRuns(const ProgramPaths& paths) {
+    const std::vector<std::string> locks = possibleLocks(paths);
+    return std::any_of(locks.begin(), locks.end(), runningCopyListens);
+}
+
+bool endRunningCopies(const ProgramPaths& paths, std::chrono::milliseconds patience) {
+    bool ended = true;
+    for (const std::string& lock : possibleLocks(paths)) ended = endRunningCopy(lock, patience) && ended;
+    return ended;
 }
 
 void ensureDesktopShortcut(App& app) {

@@ -17,6 +17,12 @@ void showFromTray(App& app, kit::WindowId window) {
     app.kit.setWindowState(window, kit::WindowState::Centre);
 }
 
+void exitFromTray(App& app, kit::WindowId window) {
+    // Ending the program leaves tray icons alone, so the icon goes first.
+    app.kit.removeTrayIcon(window);
+    endProgram(app, 0);
+}
+
 namespace {
 
 // What each click at the icon does to the portal window.
@@ -36,11 +42,7 @@ void onTrayEvent(App& app, const kit::Event& e) {
     }
 }
 
-void onExit(App& app, const kit::Event& e) {
-    // Ending the program leaves tray icons alone, so the icon goes first.
-    app.kit.removeTrayIcon(e.window);
-    endProgram(app, 0);
-}
+void onExit(App& app, const kit::Event& e) { exitFromTray(app, e.window); }
 
 }  // namespace
 

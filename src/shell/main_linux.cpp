@@ -13,6 +13,7 @@
 #include "program/fatal.h"
 #include "program/program_paths.h"
 #include "shell/start.h"
+#include "shell/switches.h"
 
 namespace {
 
@@ -29,6 +30,11 @@ int main(int argc, char** argv) {
     base::tracePhase("process start");
     program::watchAllocations(nullptr);
     program::ProgramPaths paths = program::currentProgramPaths();
+    // --end-running needs no display; --log is for Windows, where no
+    // terminal shows the debug log (here G_MESSAGES_DEBUG does).
+    const shell::Switches switches = shell::readSwitches({argv + 1, argv + argc});
+    if (switches.endRunning) return program::endRunningCopies(paths, std::chrono::seconds(10)) ? 0 : 1;
+    if (switches.running) return program::copyRuns(paths) ? 0 : 1;
     if (!paths.folder.empty() && ::chdir(paths.folder.c_str()) != 0) {
         // Relative paths are never used; the folder is only the customary one.
     }

@@ -1,6 +1,7 @@
 // lanque-portal.exe: the process start-up on Windows.
 #include <windows.h>
 #include <ole2.h>
+#include <shellapi.h>
 
 #include <cstdlib>
 
@@ -13,6 +14,7 @@
 #include "program/program_paths.h"
 #include "settings/download.h"
 #include "shell/start.h"
+#include "shell/switches.h"
 
 namespace {
 
@@ -30,12 +32,36 @@ void treatLauncherAsProgram(program::ProgramPaths& paths) {
     if (sameFileName(started, program::launcherPath(paths.folder))) paths.fileName = LANQUE_PROGRAM_FILE_NAME;
 }
 
+shell::Switches commandLineSwitches() {
+    int count = 0;
+    wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 1; words && i < count; ++i) arguments.push_back(base::narrow(words[i]));
+    LocalFree(words);
+    return shell::readSwitches(arguments);
+}
+
+// --log: the kit's and the downloads' notes go to a file in the user's local
+// application data, unless LANQUE_DEBUG_LOG already names one.
+void logToLocalAppData(const program::ProgramPaths& paths) {
+    if (paths.runtimeFolder.empty() || GetEnvironmentVariableW(L"LANQUE_DEBUG_LOG", nullptr, 0) != 0) return;
+    const std::wstring folder = base::widen(paths.runtimeFolder + "\\lanque-portal");
+    CreateDirectoryW(folder.c_str(), nullptr);
+    SetEnvironmentVariableW(L"LANQUE_DEBUG_LOG", (folder + L"\\debug.log").c_str());
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     program::watchAllocations(nullptr);
     program::ProgramPaths paths = program::currentProgramPaths();
     treatLauncherAsProgram(paths);
+    const shell::Switches switches = commandLineSwitches();
+    if (switches.log) logToLocalAppData(paths);
+    // Asked by an installer before it replaces the program: no window of
+    // this copy's own; 1 when the running copy did not end in time.
+    if (switches.endRunning) return program::endRunningCopies(paths, std::chrono::seconds(10)) ? 0 : 1;
+    if (switches.running) return program::copyRuns(paths) ? 0 : 1;
     if (!paths.folder.empty()) SetCurrentDirectoryW(base::widen(paths.folder + program::kFolderSeparator).c_str());
 
     // OLE for the user-interface thread: the web views and the shortcut

@@ -173,6 +173,22 @@ TEST_F(Journey, ASecondStartBringsTheHiddenPortalBack) {
     EXPECT_EQ(desktop::trayIcons().size(), 1u);
 }
 
+TEST_F(Journey, AnInstallersRequestEndsTheRunningPortalInOrder) {
+    // What an installer runs before it replaces the program: whether a copy
+    // runs from this folder (0: one does), then the request to end, after
+    // which the copy has ended as "退出" ends it and the request ends with 0.
+    const std::string program = (temp / "bin" / "lanque-portal").string();
+    EXPECT_EQ(desktop::Process({program, "--running"}, homeEnvironment).waitExit(), 0);
+    desktop::Process request({program, "--end-running"}, homeEnvironment);
+    EXPECT_EQ(request.waitExit(), 0);
+    EXPECT_EQ(portal->waitExit(), 0) << "the running portal did not end";
+    EXPECT_TRUE(desktop::waitFor([] { return desktop::trayIcons().empty(); }, 5s)) << "the icon stayed behind";
+
+    desktop::Process again({program, "--end-running"}, homeEnvironment);
+    EXPECT_EQ(again.waitExit(), 0) << "with no copy running there is nothing to wait for";
+    EXPECT_EQ(desktop::Process({program, "--running"}, homeEnvironment).waitExit(), 1);
+}
+
 TEST_F(Journey, HideToTrayShowAgainAndExitFromTheMenu) {
     clickRoundButton();
     ASSERT_TRUE(desktop::waitFor([&] { return !portalShown(); }, 10s)) << "the round button did not hide the portal";
