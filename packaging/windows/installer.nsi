@@ -60,6 +60,7 @@ BrandingText "${PRODUCT} ${VERSION}"
 !include "MUI2.nsh"
 !include "x64.nsh"
 !include "FileFunc.nsh"
+!include "LogicLib.nsh"
 
 !define MUI_ICON "..\..\src\resources\data\program.ico"
 !define MUI_UNICON "..\..\src\resources\data\program.ico"
@@ -78,6 +79,10 @@ BrandingText "${PRODUCT} ${VERSION}"
 
 LangString UninstallName ${LANG_SIMPCHINESE} "卸载 ${PRODUCT}"
 LangString UninstallName ${LANG_ENGLISH} "Uninstall ${PRODUCT}"
+LangString RunningNotice ${LANG_SIMPCHINESE} "${PRODUCT}正在运行。点“确定”将关闭它并继续，点“取消”退出。"
+LangString RunningNotice ${LANG_ENGLISH} "${PRODUCT} is running. Choose OK to close it and go on, or Cancel to stop."
+LangString StillRunning ${LANG_SIMPCHINESE} "${PRODUCT}没有关闭。请在通知区域图标的菜单中选“退出”，再点“重试”。"
+LangString StillRunning ${LANG_ENGLISH} "${PRODUCT} did not close. Choose 退出 in its notification-area icon's menu, then Retry."
 
 VIProductVersion "${VERSION}.0"
 VIFileVersion "${VERSION}.0"
@@ -87,6 +92,12 @@ VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "LegalCopyright" "${PUBLISHER}"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "FileDescription" "${PRODUCT} setup"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "${PUBLISHER}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "FileVersion" "${VERSION}"
 
 ; The 64-bit registry on 64-bit Windows: a 32-bit installer would otherwise
 ; write under WOW6432Node, where a 64-bit program's entries do not belong.
@@ -95,6 +106,43 @@ VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "FileVersion" "${VERSION}"
     SetRegView 64
   ${EndIf}
 !macroend
+
+; A portal running from the folder holds its files: it is asked to end, as
+; "退出" in its tray menu ends it, before they are replaced or removed. The
+; installed program itself answers (--running, --end-running), so the
+; copies of other folders are left alone. The user is told first; silent
+; mode just ends it, and gives up with exit code 2 if it stays.
+!macro EndRunningPortal UN
+Function ${UN}EndRunningPortal
+  ${IfNot} ${FileExists} "$INSTDIR\${PROGRAM}"
+    Return
+  ${EndIf}
+  ; A program that cannot be started runs nowhere.
+  StrCpy $0 1
+  ExecWait '"$INSTDIR\${PROGRAM}" --running' $0
+  ${If} $0 != 0
+    Return
+  ${EndIf}
+  ${IfNot} ${Silent}
+    MessageBox MB_OKCANCEL|MB_ICONINFORMATION "$(RunningNotice)" IDOK +2
+    Quit
+  ${EndIf}
+  ${Do}
+    ExecWait '"$INSTDIR\${PROGRAM}" --end-running' $0
+    ${If} $0 == 0
+      Return
+    ${EndIf}
+    ${If} ${Silent}
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(StillRunning)" IDRETRY +2
+    Quit
+  ${Loop}
+FunctionEnd
+!macroend
+!insertmacro EndRunningPortal ""
+!insertmacro EndRunningPortal "un."
 
 Function .onInit
   !insertmacro UseSystemRegistry
@@ -117,6 +165,7 @@ Function un.onInit
 FunctionEnd
 
 Section
+  Call EndRunningPortal
   SetShellVarContext all
   SetOutPath "$INSTDIR"
   ; The build puts the launcher, a copy of the program, beside it.
@@ -149,6 +198,7 @@ Section
 SectionEnd
 
 Section "Uninstall"
+  Call un.EndRunningPortal
   SetShellVarContext all
   Delete /REBOOTOK "$INSTDIR\${PROGRAM}"
   Delete /REBOOTOK "$INSTDIR\${LAUNCHER}"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The Windows installer as a user meets it, under Wine: installed silently,
-# its files, Start-menu entry and uninstall entry checked, the installed
-# program started until its window shows, then uninstalled silently and
-# checked gone. Runs inside scripts/test-windows's session (its Wine prefix,
+# The Windows installer as a user meets it, under Wine: an older version
+# installed silently, the installed program started until its window shows,
+# this version installed over it while it runs (the running copy ends in
+# order first), its files, Start-menu entry and uninstall entry checked, the
+# program started again and uninstalled silently while it runs, and checked
+# gone. Runs inside scripts/test-windows's session (its Wine prefix,
 # running server and display): in a win64 prefix the 64-bit program must be
 # the one installed, into the 64-bit Program Files and registry; in a win32
 # prefix the 32-bit one. The installer carries this build's program and a
@@ -54,9 +56,16 @@ not() { ! "$@" >/dev/null 2>&1; }
 links_to() {
   python3 -c 'import sys; sys.exit(sys.argv[2].encode("utf-16-le") not in open(sys.argv[1], "rb").read())' "$1" "$2"
 }
-registered() { wine reg query "$uninstall_key" /v "$1" >/dev/null 2>&1; }
+# The system's own view: with Wine's 32-bit half installed, `wine reg` is the
+# 32-bit reg.exe, which reads the 32-bit registry of a 64-bit system.
+system_view=()
+((bits == 64)) && system_view=(/reg:64)
+registered() { wine reg query "$uninstall_key" /v "$1" "${system_view[@]}" >/dev/null 2>&1; }
+registered_version() {
+  wine reg query "$uninstall_key" /v DisplayVersion "${system_view[@]}" 2>/dev/null | grep -q "REG_SZ *$1"
+}
 registered_in() { wine reg query "$uninstall_key" /v UninstallString "/reg:$1" >/dev/null 2>&1; }
-unregistered() { ! wine reg query "$uninstall_key" >/dev/null 2>&1; }
+unregistered() { ! wine reg query "$uninstall_key" "${system_view[@]}" >/dev/null 2>&1; }
 
 # Serves `condition` until it holds, up to a limit; false when it never did.
 await() {
@@ -101,9 +110,50 @@ if ((bits == 64)) && ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
 fi
 
 installer=$scratch/lanque-portal-setup.exe
+older=$scratch/lanque-portal-setup-older.exe
 "$root/scripts/package-windows" --no-build "${packing[@]}" --output "$installer" >/dev/null
+"$root/scripts/package-windows" --no-build "${packing[@]}" --version 0.9.0 --output "$older" >/dev/null
 
-wine "$installer" /S
+# Starts the installed program the way the Start-menu entry and the desktop
+# shortcut do, and waits for its window.
+start_installed() {
+  wine "$folder_windows\\$launcher" &
+  program_pid=$!
+  check "installed program shows its portal ($1)" await 240 window_shows
+}
+# The portal itself, not the strip before it (only the portal answers an
+# installer), found by the class Wine gives the windows, the executable's
+# name: the process that owns them is not always the one started here.
+window_shows() {
+  local window
+  for window in $(xdotool search --onlyvisible --class "^$launcher\$" 2>/dev/null); do
+    xdotool getwindowgeometry "$window" 2>/dev/null | grep -q 'Geometry: 998x636' && return 0
+  done
+  return 1
+}
+# The program started by start_installed ended by itself, with `code`.
+ended_with() {
+  local code=$1 status=0
+  await 120 not kill -0 "$program_pid" || return 1
+  wait "$program_pid" || status=$?
+  program_pid=
+  ((status == code))
+}
+
+wine "$older" /S
+check "the older version installed" registered_version 0.9.0
+if ((start_program)); then
+  # Another test of the run may have left its shortcut on the shared desktop.
+  rm -f "$desktop_link"
+  start_installed "older version"
+fi
+status=0
+wine "$installer" /S || status=$?
+check "installed over the older version with exit code 0 (it was $status)" test "$status" -eq 0
+if ((start_program)); then
+  check "the running program was ended in order (exit code 0) before its files were replaced" ended_with 0
+fi
+check "this version registered" registered_version "$(sed -n 's/^project(lanque_portal VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
 check "the $bits-bit program installed" cmp -s "$folder/lanque-portal.exe" "$program_folder/lanque-portal.exe"
 check "the $bits-bit launcher installed under the name the desktop shortcut targets" \
   cmp -s "$folder/$launcher" "$program_folder/$launcher"
@@ -120,25 +170,23 @@ check "quiet uninstall registered" registered QuietUninstallString
 check "size registered" registered EstimatedSize
 
 if ((start_program)); then
-  # Another test of the run may have left its shortcut on the shared desktop.
   rm -f "$desktop_link"
-  # The way the Start-menu entry and the desktop shortcut start it.
-  wine "$folder_windows\\$launcher" &
-  program_pid=$!
-  window_shows() { [[ -n $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null) ]]; }
-  check "installed program shows its window" await 240 window_shows
+  start_installed "this version"
   check "installed program wrote its desktop shortcut" await 120 test -f "$desktop_link"
   check "installed program took its lock beside its folder" await 120 test -f "${folder}lanque-portal.exe"
   if [[ ! -f ${folder}lanque-portal.exe ]]; then
     # Where it went instead: the fallback in the local application data, or nowhere.
     find "$WINEPREFIX/drive_c" -maxdepth 6 \( -name 'lanque-portal-*.lock' -o -name '*lanque-portal.exe' \) >&2 || true
   fi
-  kill "$program_pid"
-  wait "$program_pid" 2>/dev/null || true
-  program_pid=
 fi
 
-wine "$folder/uninstall.exe" /S
+# Removed while it runs: the uninstaller ends it first as well.
+status=0
+wine "$folder/uninstall.exe" /S || status=$?
+check "uninstaller's exit code 0 (it was $status)" test "$status" -eq 0
+if ((start_program)); then
+  check "the running program was ended in order (exit code 0) before its removal" ended_with 0
+fi
 # The uninstaller goes on from a copy of itself in the temporary folder, and
 # removes the folder before the Start-menu entry and the rest: each is awaited.
 check "program folder removed" await 240 absent "$folder"

@@ -9,8 +9,6 @@
 // nothing is reported with the reason ("connection refused", "HTTP 404") and
 // exit code 1; a download that failed after some bytes, or whose body is an
 // error page, is warned about and read as the portal would read it.
-#include <glib.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +21,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "console.h"
 #include "settings/document.h"
 #include "settings/download.h"
 #include "settings/extract.h"
@@ -120,12 +119,14 @@ std::optional<Options> parseArguments(std::span<const std::string_view> argument
     return options;
 }
 
+// The scheme's letters in any case, as the download takes them.
 bool isWebAddress(std::string_view source) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     for (std::string_view scheme : {"http://", "https://"}) {
-        if (source.size() >= scheme.size() &&
-            g_ascii_strncasecmp(source.data(), scheme.data(), scheme.size()) == 0) {
-            return true;
-        }
+        if (source.size() < scheme.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < scheme.size(); ++i) same = same && lower(source[i]) == scheme[i];
+        if (same) return true;
     }
     return false;
 }
@@ -151,7 +152,7 @@ struct Source {
 
 // A file, or standard input for "-".
 Source readFile(const std::string& path) {
-    const std::unique_ptr<std::FILE, FileCloser> file(path == "-" ? nullptr : std::fopen(path.c_str(), "rb"));
+    const std::unique_ptr<std::FILE, FileCloser> file(path == "-" ? nullptr : console::openForReading(path));
     std::FILE* stream = path == "-" ? stdin : file.get();
     if (stream == nullptr) return Source{.bytes = std::nullopt, .problem = std::strerror(errno)};
     errno = 0;
@@ -255,8 +256,10 @@ void printSettings(std::string_view document, bool json) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+// Called by the platform's entry point with the arguments in UTF-8.
+int runTool(const std::vector<std::string>& utf8Arguments) {
+    console::prepareStreams();
+    const std::vector<std::string_view> arguments(utf8Arguments.begin(), utf8Arguments.end());
     const std::optional<Options> options = parseArguments(arguments);
     if (!options) {
         std::fputs(kUsage, stderr);
