@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Runs portal-settings on fixture documents and checks output and exit codes.
 
-usage: portal_settings_test.py PORTAL_SETTINGS DEMO_SITE_DIR
+usage: portal_settings_test.py PORTAL_SETTINGS DEMO_SITE_DIR [RUNNER]
+
+RUNNER runs the tool (wine, for portal-settings.exe).
 """
 import contextlib
 import http.server
@@ -14,6 +16,7 @@ import tempfile
 import threading
 
 TOOL, SITE = sys.argv[1], sys.argv[2]
+RUN = sys.argv[3:4] + [TOOL]
 # A proxy of the caller's shell must not catch the loopback download. The
 # limits are lowered so that the stalled and the oversized answers end soon.
 BODY_CAP = 4096
@@ -153,7 +156,8 @@ def main():
         open(empty, "wb").close()
         demo = os.path.join(SITE, "kelpwing", "en.txt")
 
-        # name, arguments, stdin, exit code, stdout (bytes or a checker), stderr must hold, stderr must not hold
+        # name, arguments, stdin, exit code, stdout (bytes or a checker), stderr must hold (a text, or a
+        # tuple of texts of which one), stderr must not hold
         cases = [
             ("demo document", [demo], None, 0, check_demo, [], ["warning"]),
             ("partial document", [partial], None, 0, table(PARTIAL_VALUES),
@@ -181,8 +185,10 @@ def main():
             ("no such file", [os.path.join(tmp, "missing.txt")], None, 1, b"",
              [f"cannot read {tmp}/missing.txt: No such file or directory\n"], []),
             ("a folder is not a document", [tmp], None, 1, b"", [f"cannot read {tmp}: Is a directory\n"], []),
+            # WinINet tells a refused connection from no other failure to connect.
             ("download gives nothing", ["http://127.0.0.1:1/kelpwing/en.txt"], None, 1, b"",
-             ["cannot read http://127.0.0.1:1/kelpwing/en.txt: connection refused\n"], []),
+             [("cannot read http://127.0.0.1:1/kelpwing/en.txt: connection refused\n",
+               "cannot read http://127.0.0.1:1/kelpwing/en.txt: cannot connect\n")], []),
             ("certificate not trusted", [secure + "/kelpwing/en.txt"], None, 1, b"",
              [f"cannot read {secure}/kelpwing/en.txt: certificate not trusted\n"], []),
             ("stalled answer", [web + "/stall"], None, 1, b"",
@@ -206,9 +212,10 @@ def main():
             ("json and extract together", ["--json", "--extract", "a", "b", partial], None, 2, b"", ["usage:"], []),
         ]
         for name, arguments, stdin, code, expected, must, must_not in cases:
-            result = subprocess.run([TOOL] + arguments, input=stdin if stdin is not None else b"",
+            result = subprocess.run(RUN + arguments, input=stdin if stdin is not None else b"",
                                     capture_output=True, timeout=60, env=ENVIRONMENT)
-            stderr = result.stderr.decode("utf-8", "replace")
+            # Windows ends the lines of its standard error as a console does.
+            stderr = result.stderr.decode("utf-8", "replace").replace("\r\n", "\n")
             problems = []
             if result.returncode != code:
                 problems.append(f"exit code {result.returncode}, expected {code}")
@@ -219,7 +226,8 @@ def main():
                     problems.append(f"stdout {result.stdout!r}, expected {expected!r}")
             except AssertionError as error:
                 problems.append(f"stdout check failed: {error}")
-            problems += [f"stderr lacks {text!r}" for text in must if text not in stderr]
+            problems += [f"stderr lacks {text!r}" for text in must
+                         if not any(t in stderr for t in (text if isinstance(text, tuple) else (text,)))]
             problems += [f"stderr has {text!r}" for text in must_not if text in stderr]
             if code == 2 and stderr.count("\n") != 1:
                 problems.append("usage message is not one line")

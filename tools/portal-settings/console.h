@@ -14,5 +14,6 @@ namespace console {
 void prepareStreams();
 // Opens a file named in UTF-8 for reading bytes; null with errno set.
 std::FILE* openForReading(const std::string& utf8Path);
+bool isFolder(const std::string& utf8Path);
 
 }  // namespace console

@@ -16,4 +16,9 @@ void prepareStreams() {
 
 std::FILE* openForReading(const std::string& utf8Path) { return _wfopen(base::widen(utf8Path).c_str(), L"rb"); }
 
+bool isFolder(const std::string& utf8Path) {
+    const DWORD attributes = GetFileAttributesW(base::widen(utf8Path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 }  // namespace console

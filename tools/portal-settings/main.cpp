@@ -154,6 +154,8 @@ struct Source {
 Source readFile(const std::string& path) {
     const std::unique_ptr<std::FILE, FileCloser> file(path == "-" ? nullptr : console::openForReading(path));
     std::FILE* stream = path == "-" ? stdin : file.get();
+    // Said alike on every platform (Windows would say "Permission denied").
+    if (stream == nullptr && console::isFolder(path)) return Source{.bytes = std::nullopt, .problem = "Is a directory"};
     if (stream == nullptr) return Source{.bytes = std::nullopt, .problem = std::strerror(errno)};
     errno = 0;
     std::optional<settings::Bytes> bytes = readStream(stream);
