@@ -65,9 +65,9 @@ class PortalSession(unittest.TestCase):
         self.server.close()
         shutil.rmtree(self.folder.parent, ignore_errors=True)
 
-    def start(self, name=PROGRAM, env=None, errors=None):
-        program = Program(self.folder / name, env=dict(self.env, **(env or {})), cwd=str(self.folder.parent),
-                          errors=errors)
+    def start(self, name=PROGRAM, env=None, errors=None, args=()):
+        program = Program(self.folder / name, args=args, env=dict(self.env, **(env or {})),
+                          cwd=str(self.folder.parent), errors=errors)
         self.programs.append(program)
         return program
 
@@ -208,6 +208,20 @@ class Portal(PortalSession):
         self.assertEqual(eventually(lambda: window_of(PROGRAM, 998, 636), 10), (x, y, w, h),
                          "the running portal did not come back, centred")
         self.tray_menu_exit(first)
+
+    def test_with_log_the_program_writes_its_notes_where_the_user_finds_them(self):
+        # Started with --log, as a user is told to when the views stay blank.
+        local = run_tool("wine", "cmd", "/c", "echo %LOCALAPPDATA%").strip()
+        log = pathlib.Path(run_tool("winepath", "-u", local).strip()) / "lanque-portal" / "debug.log"
+        if log.exists():
+            log.unlink()
+        env = {"LANQUE_SETTINGS_HOST": "127.0.0.1:1"}  # a download that fails, so there is a reason to read
+        portal_process = self.start(args=["--log"], env=env)
+        self.wait_portal()
+        self.assertTrue(eventually(lambda: log.exists() and "shown MainWindow" in log.read_text("utf-8", "replace")),
+                        "no debug log in %s" % log)
+        self.assertIn("download of http://127.0.0.1:1/kelpwing/en.txt: ", log.read_text("utf-8", "replace"))
+        self.tray_menu_exit(portal_process)
 
 
 def scaled(length, dpi):
