@@ -131,6 +131,18 @@ window_shows() {
   done
   return 1
 }
+# The installer's own windows, by their size: its pages, and the smaller
+# notice that the program runs.
+installer_windows() {  # installer_windows MIN_HEIGHT MAX_HEIGHT
+  local window height
+  for window in $(xdotool search --onlyvisible --class '^lanque-portal-setup\.exe$' 2>/dev/null); do
+    height=$(xdotool getwindowgeometry "$window" 2>/dev/null | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\)/\1/p')
+    [[ -n $height ]] && ((height >= $1 && height <= $2)) && return 0
+  done
+  return 1
+}
+installer_page_shows() { installer_windows 300 2000; }
+running_notice_shows() { installer_windows 1 299; }
 # The program started by start_installed ended by itself, with `code`.
 ended_with() {
   local code=$1 status=0
@@ -178,6 +190,28 @@ if ((start_program)); then
     # Where it went instead: the fallback in the local application data, or nowhere.
     find "$WINEPREFIX/drive_c" -maxdepth 6 \( -name 'lanque-portal-*.lock' -o -name '*lanque-portal.exe' \) >&2 || true
   fi
+
+  # Installed again by hand while it runs: the user is told, and the program
+  # ends once they agree. The finish page then starts it again.
+  wine "$installer" &
+  setup_pid=$!
+  check "the installer shows its first page" await 240 installer_page_shows
+  sleep 1
+  xdotool key Return  # 安装
+  check "the user is told that the program runs" await 240 running_notice_shows
+  check "which runs on while they read it" kill -0 "$program_pid"
+  mkdir -p "$build/screenshots"
+  import -window root "$build/screenshots/installer-running-notice-$bits.png" 2>/dev/null || true
+  xdotool key Return  # 确定
+  check "the running program was ended in order once the user agreed" ended_with 0
+  check "the finish page" await 240 installer_page_shows
+  sleep 2
+  xdotool key Return  # 完成, with its box to start the program ticked
+  setup_status=0
+  await 240 not kill -0 "$setup_pid" || kill "$setup_pid"
+  wait "$setup_pid" || setup_status=$?
+  check "the interactive install ended with exit code 0 (it was $setup_status)" test "$setup_status" -eq 0
+  check "the finish page started the program again" await 240 window_shows
 fi
 
 # Removed while it runs: the uninstaller ends it first as well.
@@ -185,7 +219,8 @@ status=0
 wine "$folder/uninstall.exe" /S || status=$?
 check "uninstaller's exit code 0 (it was $status)" test "$status" -eq 0
 if ((start_program)); then
-  check "the running program was ended in order (exit code 0) before its removal" ended_with 0
+  # The copy the finish page started is not this shell's child: it is seen go.
+  check "the running program was ended before its removal" await 120 not window_shows
 fi
 # The uninstaller goes on from a copy of itself in the temporary folder, and
 # removes the folder before the Start-menu entry and the rest: each is awaited.
