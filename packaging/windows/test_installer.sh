@@ -112,7 +112,19 @@ fi
 installer=$scratch/lanque-portal-setup.exe
 older=$scratch/lanque-portal-setup-older.exe
 "$root/scripts/package-windows" --no-build "${packing[@]}" --output "$installer" >/dev/null
-"$root/scripts/package-windows" --no-build "${packing[@]}" --version 0.9.0 --output "$older" >/dev/null
+# The older version's files differ from this one's (a tail after the image,
+# which Windows ignores), so their replacement shows; Wine, like Windows,
+# refuses to overwrite a program that runs.
+older_folder=$scratch/program-older
+mkdir -p "$older_folder"
+for file in lanque-portal.exe "$launcher"; do
+  { cat "$program_folder/$file"; echo "older"; } >"$older_folder/$file"
+done
+older_packing=("${packing[@]}")
+for ((i = 0; i < ${#older_packing[@]}; ++i)); do
+  [[ ${older_packing[i]} == "$program_folder" ]] && older_packing[i]=$older_folder
+done
+"$root/scripts/package-windows" --no-build "${older_packing[@]}" --version 0.9.0 --output "$older" >/dev/null
 
 # Starts the installed program the way the Start-menu entry and the desktop
 # shortcut do, and waits for its window.
@@ -154,6 +166,7 @@ ended_with() {
 
 wine "$older" /S
 check "the older version installed" registered_version 0.9.0
+check "with its own files" cmp -s "$folder/lanque-portal.exe" "$older_folder/lanque-portal.exe"
 if ((start_program)); then
   # Another test of the run may have left its shortcut on the shared desktop.
   rm -f "$desktop_link"
