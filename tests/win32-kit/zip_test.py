@@ -17,13 +17,12 @@ import pathlib
 import struct
 import subprocess
 import sys
-import time
 import unittest
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import portal_test
-from portal_test import LAUNCHER, PROGRAM, SHORTCUT, PortalSession, window_of
+from portal_test import LAUNCHER, PROGRAM, SHORTCUT, PortalSession
 from winsession import eventually, save_screenshot
 
 FOLDER = "岚鹊淘宝互刷软件"
