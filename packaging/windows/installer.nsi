@@ -40,6 +40,13 @@ RequestExecutionLevel admin
 !ifndef VERSION
   !define VERSION "1.0.0"
 !endif
+; Signed when scripts/package-windows --sign defines SIGN, the command that
+; signs a file in place: the uninstaller before it is packed, the installer
+; once written.
+!ifdef SIGN
+  !uninstfinalize '"${SIGN}" "%1"' = 0
+  !finalize '"${SIGN}" "%1"' = 0
+!endif
 
 !define PRODUCT "岚鹊淘宝互刷软件"
 !define PUBLISHER "Lanque Portal developers"

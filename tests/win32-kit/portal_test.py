@@ -44,10 +44,8 @@ class PortalSession(unittest.TestCase):
 
     def setUp(self):
         self.server = LoopbackServer(site)
-        self.folder = pathlib.Path(tempfile.mkdtemp(prefix="portal-")) / "bin"
-        self.folder.mkdir()
-        for name in (PROGRAM, LAUNCHER):
-            shutil.copy(pathlib.Path(program_path).with_name(name), self.folder / name)
+        self.scratch = pathlib.Path(tempfile.mkdtemp(prefix="portal-"))
+        self.folder = self.place_programs(self.scratch)
         host = self.server.host
         self.env = {"LANQUE_SETTINGS_HOST": host, "LANQUE_VENDOR2_HOST": host, "LANQUE_CHAT_HOST": host,
                     "LANQUE_SEARCH_PAGE": "http://%s/search/" % host}
@@ -63,7 +61,16 @@ class PortalSession(unittest.TestCase):
                 program.process.kill()
                 program.process.wait()
         self.server.close()
-        shutil.rmtree(self.folder.parent, ignore_errors=True)
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def place_programs(self, scratch):
+        """The folder inside `scratch` that the programs start from: copies
+        of the built program and its launcher."""
+        folder = scratch / "bin"
+        folder.mkdir()
+        for name in (PROGRAM, LAUNCHER):
+            shutil.copy(pathlib.Path(program_path).with_name(name), folder / name)
+        return folder
 
     def start(self, name=PROGRAM, env=None, errors=None, args=()):
         program = Program(self.folder / name, args=args, env=dict(self.env, **(env or {})),
@@ -77,8 +84,9 @@ class PortalSession(unittest.TestCase):
         time.sleep(0.5)  # its first paint
         return portal
 
-    def tray_menu_exit(self, portal_process):
-        """Right click on the tray icon, then 退出 in its menu."""
+    def tray_menu_exit(self, portal_process, program=PROGRAM):
+        """Right click on the tray icon, then 退出 in its menu. `program`: the
+        file name it was started under, which names its windows."""
         icons = eventually(tray_icons, 10)
         self.assertTrue(icons, "no tray icon")
         x, y = icons[0][0] + icons[0][2] // 2, icons[0][1] + icons[0][3] // 2
@@ -87,7 +95,7 @@ class PortalSession(unittest.TestCase):
         def menu():
             # The popup menu: a small window of the program's, right-aligned
             # 5 pixels left of the pointer.
-            for mx, my, mw, mh, _ in x_windows(PROGRAM):
+            for mx, my, mw, mh, _ in x_windows(program):
                 if mw < 200 and mh < 60 and mx + mw == x - 5:
                     return mx, my, mw, mh
             return None
