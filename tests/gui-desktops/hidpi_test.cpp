@@ -1,9 +1,12 @@
 // The portal at GDK_SCALE=2: design size in logical pixels, round corners
-// cut in device pixels, pictures resampled rather than doubled.
+// cut in device pixels, pictures resampled rather than doubled, and its
+// captions' text twice as large too: one factor for everything.
+#include <algorithm>
 #include <csignal>
 #include <thread>
 
 #include "portal_fixture.h"
+#include "windows/main_window.h"
 
 namespace portal_test {
 namespace {
@@ -52,6 +55,45 @@ TEST_F(HiDpi, TwiceTheDevicePixelsAndCornersCutInDevicePixels) {
 
     portal->signal(SIGTERM);
     EXPECT_EQ(portal->waitExit(), 0);
+}
+
+// The white text of the left caption: its ink's box on screen, relative to
+// the window, in device pixels; empty when nothing is drawn.
+struct Ink {
+    int left = 0, top = 0, right = -1, bottom = -1;
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+};
+
+Ink captionInk(const Geometry& w, int scale) {
+    const kit::Rect r = mainControl(windows::main_controls::kTitleCaption);
+    const desktop::Screenshot shot;
+    Ink ink{.left = 1 << 20, .top = 1 << 20};
+    for (int y = r.top * scale; y < (r.top + r.height) * scale; ++y) {
+        for (int x = r.left * scale; x < (r.left + r.width) * scale; ++x) {
+            if (shot.pixel(w.x + x, w.y + y) != desktop::Rgb{255, 255, 255}) continue;
+            ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x), std::max(ink.bottom, y)};
+        }
+    }
+    return ink.right < 0 ? Ink{} : ink;
+}
+
+TEST_F(HiDpi, CaptionTextIsScaledByTheSameFactor) {
+    serveDocument();
+    Ink ink[2];
+    for (int scale : {1, 2}) {
+        desktop::Process* portal = start("bin", {{"GDK_SCALE", std::to_string(scale)}});
+        const Geometry w = waitPortal(*portal);
+        std::this_thread::sleep_for(1s);  // its first paints
+        ink[scale - 1] = captionInk(w, scale);
+        portal->signal(SIGTERM);
+        ASSERT_EQ(portal->waitExit(), 0);
+    }
+    ASSERT_GT(ink[0].height(), 4) << "no caption drawn at scale 1";
+    // Glyphs are hinted per size, so a pixel or two either way.
+    EXPECT_NEAR(ink[1].height(), 2 * ink[0].height(), 3) << "the text's height does not follow the scale";
+    EXPECT_NEAR(ink[1].width(), 2 * ink[0].width(), 6) << "the text's width does not follow the scale";
+    EXPECT_NEAR(ink[1].left, 2 * ink[0].left, 3) << "the text moved within its label";
 }
 
 }  // namespace
