@@ -164,6 +164,12 @@ ended_with() {
   ((status == code))
 }
 
+project_version=$(sed -n 's/^project(lanque_portal VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+# What Explorer's Properties show of the installer, and of the uninstaller
+# it writes (read from the files; no Wine needed).
+says_what_it_is() { python3 "$root/tests/win32-kit/version_test.py" "$project_version" "$1" >/dev/null 2>&1; }
+check "the installer carries its version resource" says_what_it_is "$installer"
+
 wine "$older" /S
 check "the older version installed" registered_version 0.9.0
 check "with its own files" cmp -s "$folder/lanque-portal.exe" "$older_folder/lanque-portal.exe"
@@ -178,7 +184,7 @@ check "installed over the older version with exit code 0 (it was $status)" test 
 if ((start_program)); then
   check "the running program was ended in order (exit code 0) before its files were replaced" ended_with 0
 fi
-check "this version registered" registered_version "$(sed -n 's/^project(lanque_portal VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+check "this version registered" registered_version "$project_version"
 check "the $bits-bit program installed" cmp -s "$folder/lanque-portal.exe" "$program_folder/lanque-portal.exe"
 check "the $bits-bit launcher installed under the name the desktop shortcut targets" \
   cmp -s "$folder/$launcher" "$program_folder/$launcher"
@@ -188,6 +194,7 @@ if ((bits == 64)); then
   check "no uninstall entry in the 32-bit registry" not registered_in 32
 fi
 check "uninstaller installed" test -f "$folder/uninstall.exe"
+check "the uninstaller carries the version resource too" says_what_it_is "$folder/uninstall.exe"
 check "Start-menu entry" test -f "$menu/$product.lnk"
 check "Start-menu entry starts the launcher" links_to "$menu/$product.lnk" "$launcher"
 check "uninstaller registered for Add/Remove Programs" registered UninstallString
