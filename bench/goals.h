@@ -22,17 +22,21 @@ inline constexpr Goal kExtraction = {"extraction_ratio", Sense::AtLeast, 0.5};
 // downloadBytes speed / curl speed
 inline constexpr Goal kDownload = {"download_ratio", Sense::AtLeast, 0.9};
 // start to portal drawn, beyond the splash's nominal second (s)
-inline constexpr Goal kOverhead = {"overhead_s", Sense::AtMost, 0.15};
+inline constexpr Goal kOverhead = {"overhead_s", Sense::AtMost, 0.06};
 // that overhead / the one-view program's start to page drawn (no GL)
 inline constexpr Goal kOverheadRatio = {"overhead_ratio", Sense::AtMost, 0.3};
-// start to the splash strip viewable (s): half of the 0.122 s of 2026-12
-inline constexpr Goal kSplashShown = {"splash_shown_s", Sense::AtMost, 0.061};
+// start to the splash strip viewable (s)
+inline constexpr Goal kSplashShown = {"splash_shown_s", Sense::AtMost, 0.03};
+// the splash's last tick to the portal drawn (s)
+inline constexpr Goal kLastTickToPortal = {"last_tick_to_portal_s", Sense::AtMost, 0.03};
 // the splash's measured run off its nominal 101 x 10 ms (fraction)
 inline constexpr Goal kSplashRun = {"splash_run_error", Sense::AtMost, 0.02};
 // portal drawn to its four pages loaded and drawn in their views (s)
 inline constexpr Goal kPagesAfterPortal = {"pages_after_portal_s", Sense::AtMost, 0.3};
 // portal / one-view program drawing the same way
 inline constexpr Goal kMemoryRatio = {"memory_ratio", Sense::AtMost, 1.3};
+// portal's PSS / Debian's surf showing one of its pages, drawn the same way
+inline constexpr Goal kMemorySurfRatio = {"memory_surf_ratio", Sense::AtMost, 0.85};
 // soak: growth of RSS and of distinct pages (MiB)
 inline constexpr Goal kSoakMemoryGrowth = {"soak_memory_growth_mib", Sense::Below, 20.0};
 // soak: growth of open descriptors

@@ -86,17 +86,23 @@ constexpr int kTicksToPortal = 101;  // the 101st tick opens the portal
 // The one-page programs the portal is held against: bench-one-view, which
 // says when its page is drawn, and Debian's surf, whose page is drawn once
 // the orange rule under the page's top bar shows in its window.
+// A peer is measured on the same work only when it draws as the portal does:
+// surf left to WebKitGTK's default draws through GL, which costs it tens of
+// MiB the portal never spends, so the surf the goal counts is told to draw
+// without compositing too, and the GL one is shown beside it.
 struct PeerKind {
     const char* name;
-    const char* program;  // bench-one-view when null
-    const char* flag;     // or nullptr
-    const char* key;      // in the figure lines
+    const char* program;      // bench-one-view when null
+    const char* flag;         // or nullptr
+    const char* key;          // in the figure lines
+    const char* environment;  // NAME=VALUE added to its environment, or nullptr
 };
 constexpr PeerKind kPeers[] = {
-    // name                                     program          flag           key
-    {"one view, drawn as the portal draws",     nullptr,         "--software",  "software"},
-    {"one view, WebKitGTK's default drawing",   nullptr,         nullptr,       "default"},
-    {"Debian's surf, one page",                 "/usr/bin/surf", nullptr,       "surf"},
+    // name                                     program          flag           key         environment
+    {"one view, drawn as the portal draws",     nullptr,         "--software",  "software", nullptr},
+    {"one view, WebKitGTK's default drawing",   nullptr,         nullptr,       "default",  nullptr},
+    {"Debian's surf, drawn as the portal draws", "/usr/bin/surf", nullptr,      "surf",     "WEBKIT_DISABLE_COMPOSITING_MODE=1"},
+    {"Debian's surf, its default drawing (GL)", "/usr/bin/surf", nullptr,       "surf_gl",  nullptr},
 };
 constexpr probe::Point kSurfRule = {300, 45};  // page coordinates
 constexpr probe::Rgb kSurfRuleColour = {224, 120, 47};
@@ -353,7 +359,13 @@ std::optional<Figures> runPair(probe::Display& display, const DemoSite& site, co
         std::vector<std::string> argv = {kind.program ? kind.program : LANQUE_ONE_VIEW_BINARY};
         if (kind.flag) argv.push_back(kind.flag);
         argv.push_back(site.url(kOneViewPage));
-        desktop::Process view(argv, runEnvironment(peerFolder, site), runOptions(output));
+        std::map<std::string, std::string> env = runEnvironment(peerFolder, site);
+        if (kind.environment) {
+            const std::string_view setting = kind.environment;
+            const std::size_t equals = setting.find('=');
+            env[std::string(setting.substr(0, equals))] = std::string(setting.substr(equals + 1));
+        }
+        desktop::Process view(argv, env, runOptions(output));
         const auto drawnPage = [&] {
             if (!kind.program) return readFile(output).find("bench-one-view: ready") != std::string::npos;
             const probe::WindowId window = display.findViewable(view.pid());  // surf numbers its roles
@@ -461,6 +473,10 @@ int main(int argc, char** argv) {
     const double splashRun = medianOf(timed, [](const Figures& f) { return kTicksToPortal * f.tickPeriod; });
     const double beyondSplashRun =
         medianOf(timed, [](const Figures& f) { return f.portalDrawn - kTicksToPortal * f.tickPeriod; });
+    // The strip's ticks start as it shows, so what is left after its run and
+    // its showing is the last tick to the portal drawn.
+    const double lastTickToPortal =
+        medianOf(timed, [](const Figures& f) { return f.portalDrawn - kTicksToPortal * f.tickPeriod - f.splashShown; });
 
     // The splash's run off its nominal 101 ticks of 10 ms, as a fraction.
     const double nominalRun = kTicksToPortal * 0.010;
@@ -484,6 +500,7 @@ int main(int argc, char** argv) {
         {"overhead_ratio", overheadRatio},
         {"pages_after_portal_s", drawnPages.empty() ? -1 : pagesAfterPortal},
         {"beyond_splash_run_s", beyondSplashRun},
+        {"last_tick_to_portal_s", timed.empty() ? -1 : lastTickToPortal},
         {"parcel_open_s", parcel},
         {"parcel_close_s", parcelClose},
         {"runs", static_cast<double>(runs.size())},
@@ -494,8 +511,8 @@ int main(int argc, char** argv) {
     if (!timed.empty()) {
         std::printf("  splash's measured run              %7.3f s   (%d ticks of %.1f ms)\n", splashRun,
                     kTicksToPortal, splashRun / kTicksToPortal * 1e3);
-        std::printf("  start to portal - splash's run     %7.3f s   (about %.3f s of it from the last tick to the portal)\n",
-                    beyondSplashRun, beyondSplashRun - splashShown);
+        std::printf("  start to portal - splash's run     %7.3f s   (%.3f s of it from the last tick to the portal)\n",
+                    beyondSplashRun, lastTickToPortal);
     }
     if (!drawnPages.empty()) {
         std::printf("  portal drawn to its four pages drawn %5.3f s   (goal <= %.2f: %s)\n", pagesAfterPortal,
@@ -547,5 +564,7 @@ int main(int argc, char** argv) {
     bench::printGoal(bench::kSplashRun);
     bench::printGoal(bench::kPagesAfterPortal);
     bench::printGoal(bench::kMemoryRatio);
+    bench::printGoal(bench::kMemorySurfRatio);
+    bench::printGoal(bench::kLastTickToPortal);
     return 0;
 }
