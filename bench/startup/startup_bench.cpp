@@ -449,6 +449,7 @@ int main(int argc, char** argv) {
         auto memoryLine = [](const char* name, const probe::TreeTotals& m) {
             std::printf("         %-40s %6.1f MiB PSS %6.1f MiB RSS %6.1f MiB distinct, %d processes\n", name, m.pssMiB,
                         m.rssMiB, m.distinctMiB, m.processes);
+            std::printf("         %-40s PSS by process (MiB): %s\n", "", m.pssByProcess.c_str());
         };
         memoryLine("portal", f->portal);
         for (std::size_t p = 0; p < std::size(kPeers); ++p) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -135,6 +136,15 @@ TreeTotals measureTree(int root) {
     std::vector<int> pids;
     for (const ProcessFigures& f : figures) pids.push_back(f.pid);
     t.distinctMiB = distinctMiB(pids);
+    // Where the memory is: the interface, web, network and sandbox helpers.
+    std::vector<ProcessFigures> largest = figures;
+    std::sort(largest.begin(), largest.end(), [](const auto& a, const auto& b) { return a.pssKiB > b.pssKiB; });
+    for (const ProcessFigures& f : largest) {
+        char part[64];
+        std::snprintf(part, sizeof part, "%s%s %.1f", t.pssByProcess.empty() ? "" : ", ", f.name.c_str(),
+                      static_cast<double>(f.pssKiB) / 1024.0);
+        t.pssByProcess += part;
+    }
     return t;
 }
 

@@ -33,6 +33,7 @@ struct TreeTotals {
     double distinctMiB = 0;  // measureTree only; -1 when unknown
     int processes = 0;
     int descriptors = 0;
+    std::string pssByProcess;  // measureTree only: "name MiB" per process, largest first
 };
 
 TreeTotals totals(const std::vector<ProcessFigures>& figures);
