@@ -269,14 +269,19 @@ def caption_states(x, y):
     return states
 
 
-def peak_memory_kib(pid):
-    """The process's peak resident memory (the Wine loader is the Windows
-    process itself); 0 when it cannot be read."""
-    try:
-        m = re.search(r"^VmHWM:\s+(\d+) kB", pathlib.Path("/proc/%d/status" % pid).read_text(), re.M)
-    except OSError:
-        return 0
-    return int(m.group(1)) if m else 0
+def peak_memory_kib(folder):
+    """Peak resident memory of the program started from `folder`; 0 when it
+    cannot be read. Wine runs it in a process of its own, not the one
+    started (that is start.exe, which waits for it), named by its Windows path."""
+    name = (str(folder).replace("/", "\\") + "\\" + PROGRAM).encode()
+    for proc in pathlib.Path("/proc").iterdir():
+        try:
+            if proc.name.isdigit() and name in (proc / "cmdline").read_bytes():
+                m = re.search(r"^VmHWM:\s+(\d+) kB", (proc / "status").read_text(), re.M)
+                return int(m.group(1)) if m else 0
+        except OSError:
+            continue
+    return 0
 
 
 class FaultSession(PortalSession):
@@ -313,7 +318,7 @@ class FaultSession(PortalSession):
         self.assertEqual(window_of(PROGRAM, 998, 636), self.portal, "the portal is gone or moved")
         self.assertFalse(run_tool("xdotool", "search", "--onlyvisible", "--name", "^提示：$").split(),
                          "a message box was shown")
-        peak = peak_memory_kib(program.process.pid)
+        peak = peak_memory_kib(self.folder)
         self.assertGreater(peak, 0)
         self.assertLess(peak, MEMORY_BOUND_KIB, "peak resident memory in KiB")
         self.tray_menu_exit(program)
@@ -507,14 +512,21 @@ add_rows(Picture, PICTURE_ROWS)
 
 # --- ends from outside --------------------------------------------------------------------
 
+def taskkill(*args):
+    """Windows' taskkill of the prefix's architecture: Debian's `wine` starts
+    the 32-bit one where it can, and that finds no 64-bit program by name."""
+    loader = "/usr/lib/wine/wine64" if os.environ.get("WINEARCH") == "win64" else "wine"
+    return run_tool(loader, "taskkill", *args, "/IM", PROGRAM)
+
+
 def end_request():
     """What Windows' own tools do to end a program politely: WM_CLOSE to
-    each of its top-level windows (taskkill without /F)."""
-    run_tool("wine", "taskkill", "/IM", PROGRAM)
+    each of its top-level windows."""
+    taskkill()
 
 
 def kill():
-    run_tool("wine", "taskkill", "/F", "/IM", PROGRAM)
+    taskkill("/F")
 
 
 @dataclasses.dataclass
