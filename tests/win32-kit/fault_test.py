@@ -16,7 +16,6 @@ import dataclasses
 import os
 import pathlib
 import re
-import subprocess
 import sys
 import time
 import unittest
@@ -25,7 +24,7 @@ from typing import Callable, Optional
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import portal_test
 from portal_test import PROGRAM, PortalSession, window_of
-from winsession import Screen, click, eventually, key, run_tool, save_screenshot, tray_icons, x_windows
+from winsession import Screen, eventually, run_tool, save_screenshot, tray_icons, x_windows
 
 DOCUMENT = "/kelpwing/en.txt"
 PICTURE = "/kelpwing/counseling_style_52.gif"
@@ -272,16 +271,18 @@ def caption_states(x, y):
 def peak_memory_kib(folder):
     """Peak resident memory of the program started from `folder`; 0 when it
     cannot be read. Wine runs it in a process of its own, not the one
-    started (that is start.exe, which waits for it), named by its Windows path."""
-    name = (str(folder).replace("/", "\\") + "\\" + PROGRAM).encode()
+    started (that is start.exe, which waits for it), named by its path: the
+    Windows one for a 64-bit program, the Unix one for a 32-bit one."""
+    names = [(str(folder).replace("/", "\\") + "\\" + PROGRAM).encode(), (str(folder) + "/" + PROGRAM).encode()]
+    peaks = [0]
     for proc in pathlib.Path("/proc").iterdir():
         try:
-            if proc.name.isdigit() and name in (proc / "cmdline").read_bytes():
+            if proc.name.isdigit() and any(name in (proc / "cmdline").read_bytes() for name in names):
                 m = re.search(r"^VmHWM:\s+(\d+) kB", (proc / "status").read_text(), re.M)
-                return int(m.group(1)) if m else 0
+                peaks.append(int(m.group(1)) if m else 0)
         except OSError:
             continue
-    return 0
+    return max(peaks)
 
 
 class FaultSession(PortalSession):
@@ -324,10 +325,9 @@ class FaultSession(PortalSession):
         self.tray_menu_exit(program)
 
 
-class Network(FaultSession):
-    """Settings documents that do not arrive, arrive in part, or arrive from
-    the wrong place: the window still comes, nothing is shown to the user,
-    and what did arrive is used as far as it goes."""
+class DocumentFaults(FaultSession):
+    """A settings document's row: the window comes, nothing is shown to the
+    user, and what did arrive is used as far as it goes."""
 
     def run_row(self, row):
         row.arrange(self.stage)
@@ -342,8 +342,8 @@ class Network(FaultSession):
         self.assertEqual(views, row.views, "views asked for their pages (P) or not (B)")
         for path in INITIAL_PAGES + tuple(row.unseen):
             self.assertFalse(self.asked(path), "the server saw " + path)
-        captions = eventually(lambda: (lambda c: c if c == row.captions else None)(caption_states(x, y)), 5) \
-            or caption_states(x, y)
+        eventually(lambda: caption_states(x, y) == row.captions, 5)
+        captions = caption_states(x, y)
         self.assertEqual(captions, row.captions, "captions drawn (T) or not (B)")
         problems = [m.group(1) for m in map(re.compile(r"download of \S+/kelpwing/en\.txt: (.*)").search,
                                             self.log_lines()) if m]
@@ -356,8 +356,13 @@ class Network(FaultSession):
         self.expect_healthy_and_exit(program)
 
 
-class Hostile(Network):
-    """Documents meant to hurt: the same checks as Network's."""
+class Network(DocumentFaults):
+    """Settings documents that do not arrive, arrive in part, or arrive from
+    the wrong place."""
+
+
+class Hostile(DocumentFaults):
+    """Settings documents meant to hurt."""
 
 
 def add_rows(case, rows, method="run_row"):
