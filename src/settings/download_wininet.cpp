@@ -6,6 +6,7 @@
 #include <wininet.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -92,6 +93,19 @@ DWORD queryNumber(HINTERNET request, DWORD what) {
     return HttpQueryInfoW(request, what | HTTP_QUERY_FLAG_NUMBER, &value, &bytes, nullptr) ? value : 0;
 }
 
+// The announced body length; 0 when none or not a number. Read as text: the
+// 32-bit number query gives nothing for a length past 4 GiB, and a body cut
+// short of such a length would then pass for whole.
+std::uint64_t announcedLength(HINTERNET request) {
+    const std::wstring text = queryText(request, HTTP_QUERY_CONTENT_LENGTH);
+    std::uint64_t value = 0;
+    for (const wchar_t c : text) {
+        if (c < L'0' || c > L'9' || value > (UINT64_MAX - 9) / 10) return 0;
+        value = value * 10 + static_cast<std::uint64_t>(c - L'0');
+    }
+    return value;
+}
+
 bool isRedirect(DWORD status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -152,6 +166,7 @@ struct Exchange {
     Handle connection;
     Handle request;
     DWORD error = 0;
+    ULONGLONG waitedMs = 0;  // in sending it and waiting for the answer's headers
 };
 
 Exchange send(HINTERNET internet, const Target& target, const Limits& limits) {
@@ -176,7 +191,9 @@ Exchange send(HINTERNET internet, const Target& target, const Limits& limits) {
     // A receive that waits this long for a byte gives up: the stall limit.
     setSeconds(request, INTERNET_OPTION_RECEIVE_TIMEOUT, limits.stallSeconds);
     setSeconds(request, INTERNET_OPTION_SEND_TIMEOUT, limits.stallSeconds);
+    const ULONGLONG started = GetTickCount64();
     if (!HttpSendRequestW(request, nullptr, 0, nullptr, 0)) exchange.error = GetLastError();
+    exchange.waitedMs = GetTickCount64() - started;
     return exchange;
 }
 
@@ -184,8 +201,8 @@ Exchange send(HINTERNET internet, const Target& target, const Limits& limits) {
 // server leaves the bytes so far rather than a read that fails with them.
 void readBody(HINTERNET request, const Limits& limits, Transfer& transfer) {
     Bytes& body = transfer.body;
-    const DWORD announced = queryNumber(request, HTTP_QUERY_CONTENT_LENGTH);
-    if (announced > 0) body.reserve(std::min<std::size_t>(announced, limits.bodyCap));
+    const std::uint64_t announced = announcedLength(request);
+    if (announced > 0) body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(announced, limits.bodyCap)));
     for (;;) {
         DWORD available = 0;
         const ULONGLONG waitStarted = GetTickCount64();
@@ -231,7 +248,16 @@ Transfer transfer(const std::string& target, const Limits& limits) {
             return Transfer{.body = {}, .status = 0, .failure = address ? Failure::notWeb : Failure::badAddress, .detail = {}};
         }
         const Exchange exchange = send(internet, parts, limits);
-        if (exchange.error != 0) return failed(exchange.error);
+        if (exchange.error != 0) {
+            Transfer failure = failed(exchange.error);
+            // A server silent before its headers: Wine reports the receive
+            // time-out as a lost connection, as in readBody; the wait tells.
+            if (failure.failure == Failure::connectionLost &&
+                exchange.waitedMs + 100 >= ULONGLONG(limits.stallSeconds) * 1000) {
+                failure.failure = Failure::stalled;
+            }
+            return failure;
+        }
         HINTERNET request = exchange.request.get();
         const long status = static_cast<long>(queryNumber(request, HTTP_QUERY_STATUS_CODE));
         const std::wstring location = isRedirect(status) ? queryText(request, HTTP_QUERY_LOCATION) : L"";

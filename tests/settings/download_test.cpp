@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "download_fixture.h"
 #include "scoped_env.h"
@@ -166,6 +167,11 @@ TEST_F(Download, SaysWhyItFailed) {
     server.redirect("/loop", "/loop");
     server.closeMidBody("/cut", "partial", 100000);
     server.redirect("/to-file", "file:///etc/hostname");
+    // No status line before the stall limit.
+    server.serve("/silent", [](const lanque::test::RecordedRequest&) {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        return Reply{.body = "late"};
+    });
     const struct {
         const char* name;
         std::string address;
@@ -179,6 +185,8 @@ TEST_F(Download, SaysWhyItFailed) {
         {"refused connection", "http://127.0.0.1:" + std::to_string(closedPort) + "/x", "", 0,
          backendWording("connection refused"), backendWording("connection refused")},
         {"stalled body", server.url("/slow"), "h", 200, "timed out waiting for data (1 s)",
+         "timed out waiting for data (1 s)"},
+        {"silent server", server.url("/silent"), "", 0, "timed out waiting for data (1 s)",
          "timed out waiting for data (1 s)"},
         {"redirect loop", server.url("/loop"), "", 302, "too many redirects", "too many redirects"},
         {"body over the cap", server.url("/big"), big.substr(0, 1000), 200, "body larger than the cap (1000 bytes)",
