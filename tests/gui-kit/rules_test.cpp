@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/address.h"
+#include "kit/gtk/interface_gl.h"
+#include "kit/gtk/owners.h"
 #include "kit/gtk/rules.h"
 #include "kit/gtk/web/download_name.h"
 
@@ -267,6 +270,44 @@ TEST(DownloadNames, NumberedPastEveryNameTaken) {
         };
         EXPECT_EQ(freeDownloadName(c.offered, taken), c.saved) << c.offered;
     }
+}
+
+// What the interface process holds back from GL while its libraries look,
+// and what it gives back: the user's own value is never touched.
+TEST(InterfaceGl, HeldWhileTheLibrariesLookThenGivenBack) {
+    constexpr interface_gl::Hold kHold = {"LANQUE_TEST_GL_HOLD", "held"};
+    struct Case {
+        const char* name;
+        const char* before;  // nullptr: unset
+        const char* whileHeld;
+        const char* after;
+    } const cases[] = {
+        {"unset: held, then unset again", nullptr, "held", nullptr},
+        {"the user's value stays throughout", "always", "always", "always"},
+        {"the user's empty value stays throughout", "", "", ""},
+    };
+    const auto value = [&] {
+        const char* v = g_getenv(kHold.variable);
+        return v ? std::string("=") + v : std::string("unset");
+    };
+    const auto expected = [](const char* v) { return v ? std::string("=") + v : std::string("unset"); };
+    for (const Case& c : cases) {
+        if (c.before) g_setenv(kHold.variable, c.before, TRUE); else g_unsetenv(kHold.variable);
+        interface_gl::holdBack(kHold);
+        EXPECT_EQ(value(), expected(c.whileHeld)) << c.name;
+
+        const auto context = GObjectPtr<GAppLaunchContext>::take(g_app_launch_context_new());
+        interface_gl::releaseFor(context.get(), kHold);
+        const std::unique_ptr<gchar*, decltype(&g_strfreev)> launched(
+            g_app_launch_context_get_environment(context.get()), g_strfreev);
+        const char* given = g_environ_getenv(launched.get(), kHold.variable);
+        EXPECT_EQ(given ? std::string("=") + given : std::string("unset"), expected(c.after))
+            << c.name << ": a program started while held";
+
+        interface_gl::release(kHold);
+        EXPECT_EQ(value(), expected(c.after)) << c.name;
+    }
+    g_unsetenv(kHold.variable);
 }
 
 }  // namespace

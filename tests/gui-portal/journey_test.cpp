@@ -1,8 +1,11 @@
 #include <algorithm>
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "portal_fixture.h"
+#include "process_tree.h"
 #include "windows/main_window.h"
 
 namespace portal_test {
@@ -76,6 +79,40 @@ TEST_F(Journey, CaptionAndPictureOpenTheirAddresses) {
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->x, w.x + 40);
     EXPECT_EQ(browserRecord().size(), record.size());
+}
+
+// The interface process draws without GL, so it never maps a GL driver
+// (on Mesa, the driver and its compiler are a quarter of its memory); the
+// web process, which cannot start without one, and the programs the portal
+// starts get the environment as the user left it.
+TEST_F(Journey, GlIsLeftToTheWebProcessAndToTheProgramsThePortalStarts) {
+    std::ifstream maps("/proc/" + std::to_string(portal->pid()) + "/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), {});
+    for (const char* driver : {"_dri.so", "libLLVM", "libEGL_mesa", "libGLX_mesa"}) {
+        EXPECT_EQ(mapped.find(driver), std::string::npos) << "the interface process maps " << driver;
+    }
+
+    auto [cx, cy] = at(w, kTitleLink);
+    desktop::click(cx, cy);
+    ASSERT_TRUE(waitBrowser(page("title")));
+    std::ifstream browser(temp / "browser.env");
+    const std::string browserEnvironment((std::istreambuf_iterator<char>(browser)), {});
+
+    std::string webEnvironment;
+    for (const auto& [pid, name] : desktop::descendants(portal->pid())) {
+        if (name.rfind("WebKitWebProc", 0) != 0) continue;
+        std::ifstream environ("/proc/" + std::to_string(pid) + "/environ");
+        webEnvironment.assign((std::istreambuf_iterator<char>(environ)), {});
+        std::replace(webEnvironment.begin(), webEnvironment.end(), '\0', '\n');
+    }
+    ASSERT_FALSE(webEnvironment.empty()) << "no web process, or its environment unreadable";
+    for (const auto& [who, environment] : {std::pair{"the web process", webEnvironment},
+                                           std::pair{"the browser", browserEnvironment}}) {
+        for (const char* variable : {"GDK_GL=", "__EGL_VENDOR_LIBRARY_FILENAMES="}) {
+            EXPECT_EQ(("\n" + environment).find(std::string("\n") + variable), std::string::npos)
+                << who << " was started with " << variable;
+        }
+    }
 }
 
 TEST_F(Journey, APageAskingForANewWindowGetsOurOwn) {

@@ -61,8 +61,11 @@ PortalTest::PortalTest() {
     home = temp / "home";
     homeEnvironment = desktop::privateHome(home, temp / "runtime");
 
-    // A default browser that only writes down what it was given.
-    writeFile(temp / "fake-browser", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + (temp / "browser.log").string() + "'\n",
+    // A default browser that only writes down what it was given, and the
+    // environment it was started in.
+    writeFile(temp / "fake-browser",
+              "#!/bin/sh\nenv > '" + (temp / "browser.env").string() + "'\nprintf '%s\\n' \"$1\" >> '" +
+                  (temp / "browser.log").string() + "'\n",
               true);
     writeFile(home / ".local/share/applications/fake-browser.desktop",
               "[Desktop Entry]\nType=Application\nName=Fake Browser\nExec=" + (temp / "fake-browser").string() +

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "base/address.h"
+#include "kit/gtk/interface_gl.h"
 #include "kit/gtk/owners.h"
 
 namespace kit::gtk {
@@ -20,6 +21,7 @@ bool openWithDesktopHandler(const std::string& utf8Address) {
             G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display)));
         // Ours is forced to X for the web engine; the browser is not.
         g_app_launch_context_unsetenv(context.get(), "GDK_BACKEND");
+        interface_gl::releaseFor(context.get(), interface_gl::kEgl);
     }
     if (!g_app_info_launch_default_for_uri(utf8Address.c_str(), context.get(), &error)) {
         GErrorPtr owner(error);

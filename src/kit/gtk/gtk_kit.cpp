@@ -9,6 +9,7 @@
 #include "kit/gtk/desktop.h"
 #include "kit/gtk/gtk_kit_impl.h"
 #include "kit/gtk/image.h"
+#include "kit/gtk/interface_gl.h"
 #include "kit/gtk/quiet.h"
 #include "kit/gtk/text.h"
 #include "kit/gtk/tray.h"
@@ -28,7 +29,11 @@ bool openDisplay(int* argc, char*** argv) {
     base::tracePhase("accessibility bus probed");
     // WM_CLASS of every window.
     g_set_prgname("lanque-portal");
+    gtk::interface_gl::holdBack(gtk::interface_gl::kGdk);
+    gtk::interface_gl::holdBack(gtk::interface_gl::kEgl);  // released by the web engine
     const bool opened = gtk_init_check(argc, argv);
+    // Programs started from here (a link's application) find GL as usual.
+    gtk::interface_gl::release(gtk::interface_gl::kGdk);
     base::tracePhase("display open");
     return opened;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/address.h"
+#include "kit/gtk/interface_gl.h"
 #include "kit/gtk/web/load_watch.h"
 #include "kit/gtk/web/web_sandbox.h"
 
@@ -53,6 +54,8 @@ WebKitEngine::WebKitEngine(const WebHost& host, const std::string& cookieFile) :
     auto manager = GObjectPtr<WebKitWebsiteDataManager>::take(webkit_website_data_manager_new(
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
     context_ = GObjectPtr<WebKitWebContext>::take(webkit_web_context_new_with_website_data_manager(manager.get()));
+    // The context has looked for its display; its web process needs GL.
+    interface_gl::release(interface_gl::kEgl);
     trace("web context made");
     // Pages come from the network: their process runs sandboxed wherever the
     // sandbox can start (before the first web process, or never).
@@ -90,13 +93,11 @@ void WebKitEngine::warmUp() {
     gtk_window_set_default_size(GTK_WINDOW(offscreen_.get()), 16, 16);
     gtk_container_add(GTK_CONTAINER(offscreen_.get()), warm_.get());
     gtk_widget_show_all(offscreen_.get());
-    // A script on the view's empty first document starts its process and
-    // lays out a line of text, so that it finds its fonts now too; no page
-    // is loaded.
-    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(warm_.get()),
-                                        "document.documentElement.textContent = 'Aa 岚鹊';"
-                                        "document.documentElement.offsetWidth;",
-                                        -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    // A line of text, written here, starts its process and has it lay out
+    // text, so that it finds its fonts now too; no server is asked. Not a
+    // script: running one makes this process keep a script engine of its own
+    // for the result, some 3 MiB, and no view here runs scripts from it.
+    webkit_web_view_load_html(WEBKIT_WEB_VIEW(warm_.get()), "Aa 岚鹊", nullptr);
     trace("web engine warming up");
 }
 
