@@ -14,6 +14,11 @@ GOALS = {
     "windows_portal_after_splash_ratio": ("<=", 4.5,
                                           "first runs 4.0-4.1x: four controls, the settings fetch, the tray icon and"
                                           " the shortcut against one control; a tenth more"),
+    "windows_program_size_ratio": ("<=", 2.3, "first build 2.12x; under a tenth of growth before it is looked at"),
+    "windows_launcher_size_ratio": ("<=", 2.3, "a copy of the program: the program's goal"),
+    "windows_installer_size_ratio": ("<=", 1.35,
+                                     "first build 1.24x for both architectures' program and launcher compressed"
+                                     " together; under a tenth of growth"),
 }
 
 
