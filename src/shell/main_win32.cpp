@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "base/startup_trace.h"
 #include "base/wide_win32.h"
 #include "kit/win32/win32_kit.h"
 #include "program/allocation_failure.h"
@@ -53,6 +54,7 @@ void logToLocalAppData(const program::ProgramPaths& paths) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    base::tracePhase("process start");
     program::watchAllocations(nullptr);
     program::ProgramPaths paths = program::currentProgramPaths();
     treatLauncherAsProgram(paths);

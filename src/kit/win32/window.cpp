@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/debug_log.h"
+#include "base/startup_trace.h"
 #include "kit/picture/picture.h"
 #include "kit/rules.h"
 #include "base/wide_win32.h"
@@ -545,6 +546,15 @@ LRESULT Window::handleMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam
         case kHandOverMessage:
             finishHandOver();
             return 0;
+        case WM_PAINT:
+            if (!painted_ && IsWindowVisible(h)) {
+                // Traced once painted, as on Linux; the controls paint on their own.
+                const LRESULT result = DefWindowProcW(h, message, wParam, lParam);
+                painted_ = true;
+                base::tracePhase(name_, "first paint");
+                return result;
+            }
+            break;
         case WM_DPICHANGED: {
             // Moved onto a monitor of another scale: the system suggests
             // where; the size is the layout's at the new scale.

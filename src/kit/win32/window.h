@@ -152,6 +152,7 @@ private:
     bool building_ = false;
     bool tornDown_ = false;
     bool destroyPosted_ = false;
+    bool painted_ = false;  // its first paint traced
     WindowHandle handle_;
     int dpi_ = 96;
     FontHandle guiFont_;

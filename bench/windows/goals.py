@@ -1,0 +1,28 @@
+"""The goals the Windows program's figures are held to, in one place (the
+Linux figures' goals are in bench/goals.h). Each script prints its figures
+as `figure NAME VALUE` and these as `goal NAME SENSE VALUE` lines; bench/run
+lays them out. Wine's times are not Windows' times: what is held is each
+time as a ratio to the peer, bench-one-control.exe (one window, one web
+browser control), measured in the same run."""
+
+# name: (sense, value, why this value)
+GOALS = {
+    "windows_splash_run_error": ("<=", 0.02, "the Linux strip's goal: the tick schedule is shared code"),
+    "windows_strip_painted_ratio": ("<=", 1.25,
+                                    "first runs 1.15-1.18x (30-40 ms more before main(): a bigger program, more"
+                                    " DLLs); a tenth more for Wine's noise"),
+    "windows_portal_after_splash_ratio": ("<=", 4.5,
+                                          "first runs 4.0-4.1x: four controls, the settings fetch, the tray icon and"
+                                          " the shortcut against one control; a tenth more"),
+    "windows_program_size_ratio": ("<=", 2.3, "first build 2.12x; under a tenth of growth before it is looked at"),
+    "windows_launcher_size_ratio": ("<=", 2.3, "a copy of the program: the program's goal"),
+    "windows_installer_size_ratio": ("<=", 1.35,
+                                     "first build 1.24x for both architectures' program and launcher compressed"
+                                     " together; under a tenth of growth"),
+}
+
+
+def print_goals(*names):
+    for name in names:
+        sense, value, _ = GOALS[name]
+        print("goal %s %s %g" % (name, sense, value))
