@@ -47,8 +47,10 @@ bool acquireInstanceLock(App& app) {
 void answerSecondStarts(App& app, kit::WindowId window) {
     if (app.lockPath.empty()) return;
     app.calls.listen(app.lockPath, [&app, window](InstanceCall call) {
-        if (call == InstanceCall::End) exitFromTray(app, window);
-        showFromTray(app, window);
+        if (call == InstanceCall::End)
+            exitFromTray(app, window);
+        else
+            showFromTray(app, window);
     });
 }
 
