@@ -190,9 +190,8 @@ class SigningRun(unittest.TestCase):
         make_certificates(cls.keys)
         cls.authority = TimestampAuthority(cls.keys)
         cls.folders = program_folders(cls.scratch)
-        cls.version = next(line.split("VERSION")[1].split()[0].rstrip(")")
-                           for line in (pathlib.Path(root) / "CMakeLists.txt").read_text().splitlines()
-                           if line.startswith("project(lanque_portal VERSION"))
+        cls.version = subprocess.run([pathlib.Path(root) / "scripts" / "project-version"], check=True,
+                                     capture_output=True, text=True).stdout.strip()
 
     @classmethod
     def tearDownClass(cls):

@@ -164,7 +164,7 @@ ended_with() {
   ((status == code))
 }
 
-project_version=$(sed -n 's/^project(lanque_portal VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+project_version=$("$root/scripts/project-version")
 # What Explorer's Properties show of the installer, and of the uninstaller
 # it writes (read from the files; no Wine needed).
 says_what_it_is() { python3 "$root/tests/win32-kit/version_test.py" "$project_version" "$1" >/dev/null 2>&1; }

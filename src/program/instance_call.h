@@ -51,5 +51,8 @@ bool runningCopyListens(const std::string& lockPath);
 // can be replaced). True when no copy listens there any more, also when none
 // did.
 bool endRunningCopy(const std::string& lockPath, std::chrono::milliseconds patience);
+// Waits, up to `patience`, until no copy listens at `lockPath`; true once none
+// does. Both platforms' endRunningCopy end with it.
+bool waitUntilNoCopyListens(const std::string& lockPath, std::chrono::milliseconds patience);
 
 }  // namespace program

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
 #include "base/debug_log.h"
 #include "program/instance_call.h"
@@ -114,12 +113,7 @@ bool runningCopyListens(const std::string& lockPath) {
 bool endRunningCopy(const std::string& lockPath, std::chrono::milliseconds patience) {
     if (!callRunningCopy(lockPath, InstanceCall::End)) return true;
     // The channel closes as the copy begins to end.
-    const auto end = std::chrono::steady_clock::now() + patience;
-    while (runningCopyListens(lockPath)) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return waitUntilNoCopyListens(lockPath, patience);
 }
 
 }  // namespace program

@@ -1,7 +1,6 @@
 #include <windows.h>
 
 #include <memory>
-#include <thread>
 
 #include "base/debug_log.h"
 #include "base/wide_win32.h"
@@ -95,12 +94,7 @@ bool endRunningCopy(const std::string& lockPath, std::chrono::milliseconds patie
                                 &CloseHandle);
     if (!callRunningCopy(lockPath, InstanceCall::End)) return !findChannel(lockPath);
     if (process) return WaitForSingleObject(process.get(), static_cast<DWORD>(patience.count())) == WAIT_OBJECT_0;
-    const auto end = std::chrono::steady_clock::now() + patience;
-    while (findChannel(lockPath)) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return waitUntilNoCopyListens(lockPath, patience);
 }
 
 }  // namespace program

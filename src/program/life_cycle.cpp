@@ -11,41 +11,11 @@
 
 namespace program {
 
-bool acquireInstanceLock(App& app) {
-    using Result = InstanceLock::Result;
-    app.lockPath = lockFilePath(app.paths.folder, app.paths.fileName);
-    Result result = app.lock.acquire(app.lockPath);
-    if (result == Result::Unavailable && !app.paths.runtimeFolder.empty()) {
-        // Beside a system-wide install the parent folder is not ours to write:
-        // that says nothing about another copy, so lock in the runtime folder.
-        base::debugLog(G_LOG_DOMAIN, "lock file beside the program unavailable, using the runtime folder");
-        app.lockPath =
-            fallbackLockPath(app.paths.runtimeFolder, app.paths.folder + kFolderSeparator + app.paths.fileName);
-        result = app.lock.acquire(app.lockPath);
-    }
-    if (result == Result::Unavailable) app.lockPath.clear();
-    // With no lock file possible at all, running unguarded beats refusing to
-    // start because of a copy that does not exist.
-    return result != Result::Busy;
-}
-
-void answerSecondStarts(App& app, kit::WindowId window) {
-    if (app.lockPath.empty()) return;
-    app.calls.listen(app.lockPath, [&app, window](InstanceCall call) {
-        if (call == InstanceCall::End) exitFromTray(app, window);
-        showFromTray(app, window);
-    });
-}
-
-void bringRunningCopyForward(App& app) {
-    if (!app.lockPath.empty() && !callRunningCopy(app.lockPath))
-        base::debugLog(G_LOG_DOMAIN, "the running copy did not answer");
-}
-
 namespace {
 
-// Either lock a copy of this program file may hold, as acquireInstanceLock
-// tries them.
+// Every lock a copy of this program file may hold, in the order
+// acquireInstanceLock tries them: beside the program, then in the runtime
+// folder.
 std::vector<std::string> possibleLocks(const ProgramPaths& paths) {
     std::vector<std::string> locks = {lockFilePath(paths.folder, paths.fileName)};
     if (!paths.runtimeFolder.empty())
@@ -54,6 +24,40 @@ std::vector<std::string> possibleLocks(const ProgramPaths& paths) {
 }
 
 }  // namespace
+
+bool acquireInstanceLock(App& app) {
+    using Result = InstanceLock::Result;
+    for (const std::string& lock : possibleLocks(app.paths)) {
+        const Result result = app.lock.acquire(lock);
+        if (result != Result::Unavailable) {
+            // A refused copy keeps the path, to call the copy holding it.
+            app.lockPath = lock;
+            return result == Result::Held;
+        }
+        // Beside a system-wide install the parent folder is not ours to write:
+        // that says nothing about another copy, so the next lock is tried.
+        base::debugLog(G_LOG_DOMAIN, "lock file " + lock + " unavailable");
+    }
+    // With no lock file possible at all, running unguarded beats refusing to
+    // start because of a copy that does not exist.
+    app.lockPath.clear();
+    return true;
+}
+
+void answerSecondStarts(App& app, kit::WindowId window) {
+    if (app.lockPath.empty()) return;
+    app.calls.listen(app.lockPath, [&app, window](InstanceCall call) {
+        if (call == InstanceCall::End)
+            exitFromTray(app, window);
+        else
+            showFromTray(app, window);
+    });
+}
+
+void bringRunningCopyForward(App& app) {
+    if (!app.lockPath.empty() && !callRunningCopy(app.lockPath))
+        base::debugLog(G_LOG_DOMAIN, "the running copy did not answer");
+}
 
 bool copyRuns(const ProgramPaths& paths) {
     const std::vector<std::string> locks = possibleLocks(paths);

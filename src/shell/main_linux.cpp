@@ -33,8 +33,7 @@ int main(int argc, char** argv) {
     // --end-running needs no display; --log is for Windows, where no
     // terminal shows the debug log (here G_MESSAGES_DEBUG does).
     const shell::Switches switches = shell::readSwitches({argv + 1, argv + argc});
-    if (switches.endRunning) return program::endRunningCopies(paths, std::chrono::seconds(10)) ? 0 : 1;
-    if (switches.running) return program::copyRuns(paths) ? 0 : 1;
+    if (const std::optional<int> answer = shell::answerRequest(switches, paths)) return *answer;
     if (!paths.folder.empty() && ::chdir(paths.folder.c_str()) != 0) {
         // Relative paths are never used; the folder is only the customary one.
     }

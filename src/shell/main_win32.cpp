@@ -60,10 +60,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     treatLauncherAsProgram(paths);
     const shell::Switches switches = commandLineSwitches();
     if (switches.log) logToLocalAppData(paths);
-    // Asked by an installer before it replaces the program: no window of
-    // this copy's own; 1 when the running copy did not end in time.
-    if (switches.endRunning) return program::endRunningCopies(paths, std::chrono::seconds(10)) ? 0 : 1;
-    if (switches.running) return program::copyRuns(paths) ? 0 : 1;
+    // Asked by an installer before it replaces the program.
+    if (const std::optional<int> answer = shell::answerRequest(switches, paths)) return *answer;
     if (!paths.folder.empty()) SetCurrentDirectoryW(base::widen(paths.folder + program::kFolderSeparator).c_str());
 
     // OLE for the user-interface thread: the web views and the shortcut

@@ -1,6 +1,9 @@
 #include "shell/switches.h"
 
+#include <chrono>
 #include <string_view>
+
+#include "program/app.h"
 
 namespace shell {
 
@@ -10,6 +13,9 @@ struct Switch {
     std::string_view name;
     bool Switches::*flag;
 };
+
+// How long --end-running waits for the running copy to end.
+constexpr std::chrono::seconds kEndPatience{10};
 
 // name             what it sets
 constexpr Switch kSwitches[] = {
@@ -28,6 +34,13 @@ Switches readSwitches(const std::vector<std::string>& arguments) {
         }
     }
     return switches;
+}
+
+std::optional<int> answerRequest(const Switches& switches, const program::ProgramPaths& paths) {
+    // 1 when the running copy did not end in time, or when none runs.
+    if (switches.endRunning) return program::endRunningCopies(paths, kEndPatience) ? 0 : 1;
+    if (switches.running) return program::copyRuns(paths) ? 0 : 1;
+    return std::nullopt;
 }
 
 }  // namespace shell

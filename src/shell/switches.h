@@ -2,8 +2,11 @@
 // desktop shortcut passes nothing; anything it does not know is ignored.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "program/program_paths.h"
 
 namespace shell {
 
@@ -22,5 +25,9 @@ struct Switches {
 
 // `arguments` without the program's own name, in UTF-8.
 Switches readSwitches(const std::vector<std::string>& arguments);
+// What --end-running or --running answer about the copies of the program at
+// `paths`: the process's exit code, with no window of its own. Empty when
+// neither was asked, and the program starts.
+std::optional<int> answerRequest(const Switches& switches, const program::ProgramPaths& paths);
 
 }  // namespace shell

@@ -2,6 +2,7 @@
 
 #include "app_fixture.h"
 #include "program/instance_lock.h"
+#include "program/program_paths.h"
 
 namespace testing_kit {
 namespace {
@@ -56,6 +57,45 @@ TEST_F(InstanceLock, FallsBackToTheRuntimeFolderWhenTheFileCannotBeCreated) {
     EXPECT_EQ(second.acquire(app->lock.path()), Result::Busy);
     EXPECT_EQ(program::fallbackLockPath("/run", "/a/b"), program::fallbackLockPath("/run", "/a/b"));
     EXPECT_NE(program::fallbackLockPath("/run", "/a/b"), program::fallbackLockPath("/run", "/a/c"));
+}
+
+// Which lock a start ends up with: the one it holds, the one another copy
+// holds (to call that copy), or none when no lock file can be made.
+TEST_F(InstanceLock, AStartTakesTheFirstLockItCanOpen) {
+    const std::string writable = (temp / "bin").string(), unwritable = (temp / "missing" / "bin").string();
+    const std::string run = (temp / "run").string();
+    const auto beside = [](const std::string& folder) { return program::lockFilePath(folder, "lanque-portal"); };
+    const auto fallback = [&](const std::string& folder) {
+        return program::fallbackLockPath(run, folder + program::kFolderSeparator + "lanque-portal");
+    };
+    struct Row {
+        const char* name;
+        std::string folder;
+        std::string runtimeFolder;
+        std::string heldElsewhere;  // a lock another copy holds, or none
+        bool acquired;
+        std::string lockPath;
+    };
+    const Row rows[] = {
+        {"beside the program", writable, run, "", true, beside(writable)},
+        {"beside the program, taken", writable, run, beside(writable), false, beside(writable)},
+        {"beside the program, taken, no runtime folder", writable, "", beside(writable), false, beside(writable)},
+        {"in the runtime folder", unwritable, run, "", true, fallback(unwritable)},
+        {"in the runtime folder, taken", unwritable, run, fallback(unwritable), false, fallback(unwritable)},
+        {"none possible", unwritable, "", "", true, ""},
+    };
+    for (const Row& row : rows) {
+        program::InstanceLock other;
+        if (!row.heldElsewhere.empty()) {
+            ASSERT_EQ(other.acquire(row.heldElsewhere), Result::Held) << row.name;
+        }
+        app->paths.folder = row.folder;
+        app->paths.runtimeFolder = row.runtimeFolder;
+        EXPECT_EQ(program::acquireInstanceLock(*app), row.acquired) << row.name;
+        EXPECT_EQ(app->lockPath, row.lockPath) << row.name;
+        EXPECT_EQ(app->lock.held(), row.acquired && !row.lockPath.empty()) << row.name;
+        app->lock.release();
+    }
 }
 
 }  // namespace

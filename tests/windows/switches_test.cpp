@@ -2,6 +2,9 @@
 // click starts it.
 #include <gtest/gtest.h>
 
+#include "environment.h"
+#include "program/instance_call.h"
+#include "program/instance_lock.h"
 #include "shell/switches.h"
 
 namespace {
@@ -29,6 +32,38 @@ TEST(Switches, KnownOnesSetTheirFlagAndOthersAreIgnored) {
         EXPECT_EQ(s.log, row.log) << named;
         EXPECT_EQ(s.endRunning, row.endRunning) << named;
         EXPECT_EQ(s.running, row.running) << named;
+    }
+}
+
+// An installer's questions end the start with an answer, with or without a
+// copy listening; any other start goes on to the windows.
+TEST(Switches, AnInstallersRequestIsAnsweredWithoutStarting) {
+    const program::ProgramPaths paths{.folder = "lanque-switches-test-" + std::to_string(lanque::test::processId()),
+                                      .fileName = "lanque-portal",
+                                      .desktopFolder = "",
+                                      .runtimeFolder = ""};
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool copyListens;
+        std::optional<int> answer;
+    };
+    const Row rows[] = {
+        {"nothing asked", {}, false, std::nullopt},
+        {"nothing asked, a copy runs", {}, true, std::nullopt},
+        {"--log only", {"--log"}, true, std::nullopt},
+        {"--running, none runs", {"--running"}, false, 1},
+        {"--running, a copy runs", {"--running", "--log"}, true, 0},
+        {"--end-running, none runs", {"--end-running"}, false, 0},
+        {"--end-running before --running", {"--running", "--end-running"}, false, 0},
+    };
+    for (const Row& row : rows) {
+        program::InstanceCalls copy;
+        if (row.copyListens) {
+            ASSERT_TRUE(copy.listen(program::lockFilePath(paths.folder, paths.fileName), [](program::InstanceCall) {}))
+                << row.name;
+        }
+        EXPECT_EQ(shell::answerRequest(shell::readSwitches(row.arguments), paths), row.answer) << row.name;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/debug_log.h"
+#include "base/module_file_win32.h"
 #include "kit/win32/browser_control.h"
 
 namespace kit::win32 {
@@ -38,17 +39,9 @@ private:
     HKEY key_ = nullptr;
 };
 
+// The registry names the program by its file name alone.
 std::wstring executableFileName() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return {};
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
+    const std::wstring path = base::moduleFileName();
     return path.substr(path.find_last_of(L"\\/") + 1);
 }
 
