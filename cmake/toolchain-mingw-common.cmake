@@ -19,6 +19,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Wide APIs only; one self-contained executable that needs no runtime DLLs.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static ${LANQUE_MINGW_LINKER_FLAGS}")
+# Released programs carry no symbols: the static runtime's are most of a
+# program's size, and the tests run the very files the package ships.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
 # The tests run under Wine.
 find_program(LANQUE_WINE wine)
