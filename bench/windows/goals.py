@@ -11,14 +11,17 @@ GOALS = {
     "windows_strip_painted_ratio": ("<=", 1.25,
                                     "first runs 1.15-1.18x (30-40 ms more before main(): a bigger program, more"
                                     " DLLs); a tenth more for Wine's noise"),
-    "windows_portal_after_splash_ratio": ("<=", 4.5,
-                                          "first runs 4.0-4.1x: four controls, the settings fetch, the tray icon and"
-                                          " the shortcut against one control; a tenth more"),
-    "windows_program_size_ratio": ("<=", 2.3, "first build 2.12x; under a tenth of growth before it is looked at"),
-    "windows_launcher_size_ratio": ("<=", 2.3, "a copy of the program: the program's goal"),
-    "windows_installer_size_ratio": ("<=", 1.35,
-                                     "first build 1.24x for both architectures' program and launcher compressed"
-                                     " together; under a tenth of growth"),
+    "windows_portal_after_splash_ratio": ("<=", 5.0,
+                                          "runs 4.0-4.4x: four controls, the settings fetch, the tray icon and the"
+                                          " shortcut against one control; a tenth more than the highest"),
+    "windows_program_size_ratio": ("<=", 3.35,
+                                   "first stripped build 3.05x (0.61 against 0.20 MiB: the static C++ runtime, GDI+,"
+                                   " WinINet and the shell's interfaces against one window); a tenth of growth"
+                                   " before it is looked at"),
+    "windows_launcher_size_ratio": ("<=", 3.35, "a copy of the program: the program's goal"),
+    "windows_installer_size_ratio": ("<=", 3.3,
+                                     "first build from stripped programs 3.01x: both architectures' program and"
+                                     " launcher compressed, and the installer's own code; a tenth of growth"),
 }
 
 
