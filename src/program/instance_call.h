@@ -52,7 +52,7 @@ bool runningCopyListens(const std::string& lockPath);
 // did.
 bool endRunningCopy(const std::string& lockPath, std::chrono::milliseconds patience);
 // Waits, up to `patience`, until no copy listens at `lockPath`; true once none
-// does. Both platforms' endRunningCopy end with it.
+// does. endRunningCopy's wait, where it has no process to wait on.
 bool waitUntilNoCopyListens(const std::string& lockPath, std::chrono::milliseconds patience);
 
 }  // namespace program

@@ -37,7 +37,8 @@ Switches readSwitches(const std::vector<std::string>& arguments) {
 }
 
 std::optional<int> answerRequest(const Switches& switches, const program::ProgramPaths& paths) {
-    // 1 when the running copy did not end in time, or when none runs.
+    // --end-running: 1 when the running copy did not end in time (0 when
+    // none ran); --running: 1 when none runs.
     if (switches.endRunning) return program::endRunningCopies(paths, kEndPatience) ? 0 : 1;
     if (switches.running) return program::copyRuns(paths) ? 0 : 1;
     return std::nullopt;

@@ -31,18 +31,22 @@ inline void holdBack(const Hold& hold) {
     if (!g_getenv(hold.variable)) g_setenv(hold.variable, hold.heldValue, TRUE);
 }
 
+// Whether the variable still has our value, not one the user set.
+inline bool held(const Hold& hold) {
+    const char* value = g_getenv(hold.variable);
+    return value && std::strcmp(value, hold.heldValue) == 0;
+}
+
 // Once the library has looked: only our own value goes, which leaves the
 // environment's other entries in place for threads reading it meanwhile.
 inline void release(const Hold& hold) {
-    const char* value = g_getenv(hold.variable);
-    if (value && std::strcmp(value, hold.heldValue) == 0) g_unsetenv(hold.variable);
+    if (held(hold)) g_unsetenv(hold.variable);
 }
 
 // For a program started from here while the web engine has not yet looked
 // (or never loads): it finds GL as usual.
 inline void releaseFor(GAppLaunchContext* context, const Hold& hold) {
-    const char* value = g_getenv(hold.variable);
-    if (value && std::strcmp(value, hold.heldValue) == 0) g_app_launch_context_unsetenv(context, hold.variable);
+    if (held(hold)) g_app_launch_context_unsetenv(context, hold.variable);
 }
 
 }  // namespace kit::gtk::interface_gl

@@ -95,8 +95,8 @@ void WebKitEngine::warmUp() {
     gtk_widget_show_all(offscreen_.get());
     // A line of text, written here, starts its process and has it lay out
     // text, so that it finds its fonts now too; no server is asked. Not a
-    // script: running one makes this process keep a script engine of its own
-    // for the result, some 3 MiB, and no view here runs scripts from it.
+    // script: its result would need a script engine in this process too
+    // (some 3 MiB), which nothing else here asks for.
     webkit_web_view_load_html(WEBKIT_WEB_VIEW(warm_.get()), "Aa 岚鹊", nullptr);
     trace("web engine warming up");
 }
