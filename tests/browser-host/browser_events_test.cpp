@@ -38,6 +38,8 @@ public:
     }
     bool isControl(IDispatch* browser) const override { return browser == control; }
     void handOverLater(const std::wstring& address) override { log.push_back("hand over " + base::narrow(address)); }
+    // Every navigation has one; the log keeps to the decisions.
+    void navigationStarting(IDispatch*) override {}
     void documentComplete(IDispatch* browser) override {
         log.push_back(browser == completed ? "document complete" : "document complete elsewhere");
     }

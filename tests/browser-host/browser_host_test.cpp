@@ -3,6 +3,8 @@
 // requests that reach the loopback server.
 #include <windows.h>
 #include <exdisp.h>
+#include <mshtmhst.h>
+#include <urlmon.h>
 
 #include <gtest/gtest.h>
 
@@ -459,6 +461,103 @@ TEST_F(BrowserHostTest, PageWindowIsARegisteredBrowserWhoseSiteHidesOnlyScriptEr
     EXPECT_EQ(target->Exec(&IID_IUnknown, OLECMDID_SHOWSCRIPTERROR, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr),
               OLECMDERR_E_UNKNOWNGROUP);
     kit::win32::closeBrowserPopups();
+}
+
+// --- the document host ----------------------------------------------------------
+
+TEST_F(BrowserHostTest, EverySiteHostsItsDocumentsBorderlessThemedAndDpiAwareAndLeavesTheRestToTheEngine) {
+    // A page's window is made by the same control class as the views.
+    const kit::win32::ComPtr<IDispatch> application = kit::win32::openBrowserPopup();
+    ASSERT_TRUE(application);
+    HRESULT result = S_OK;
+    const auto object = application.query<IOleObject>(&result);
+    ASSERT_TRUE(object) << std::hex << result;
+    kit::win32::ComPtr<IOleClientSite> site;
+    ASSERT_HRESULT_SUCCEEDED(object->GetClientSite(site.put()));
+    ASSERT_TRUE(site);
+    const auto host = site.query<IDocHostUIHandler>(&result);
+    ASSERT_TRUE(host) << std::hex << result;
+
+    DOCHOSTUIINFO info{};
+    info.cbSize = sizeof info;
+    info.dwFlags = DOCHOSTUIFLAG_SCROLL_NO;  // whatever was there goes
+    ASSERT_EQ(host->GetHostInfo(&info), S_OK);
+    EXPECT_EQ(info.dwFlags, static_cast<DWORD>(DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_THEME |
+                                                DOCHOSTUIFLAG_DPI_AWARE))
+        << std::hex << info.dwFlags;
+    EXPECT_EQ(info.dwDoubleClick, static_cast<DWORD>(DOCHOSTUIDBLCLK_DEFAULT));
+    EXPECT_EQ(info.pchHostCss, nullptr);
+    EXPECT_EQ(info.pchHostNS, nullptr);
+    DOCHOSTUIINFO tooSmall{};
+    tooSmall.cbSize = sizeof tooSmall - 1;
+    EXPECT_EQ(host->GetHostInfo(&tooSmall), E_INVALIDARG);
+
+    // The engine's own menu, keys, drop target and data, no object for
+    // window.external, addresses as they are: each answer as documented for
+    // a host that adds nothing, with its out-pointer cleared.
+    POINT at{10, 10};
+    EXPECT_EQ(host->ShowContextMenu(0, &at, nullptr, nullptr), S_FALSE);
+    MSG key{nullptr, WM_KEYDOWN, 'F', 0, 0, {}};
+    EXPECT_EQ(host->TranslateAccelerator(&key, nullptr, 0), S_FALSE);
+    auto* const junk = reinterpret_cast<void*>(uintptr_t{0x1234});
+    IDropTarget* dropTarget = static_cast<IDropTarget*>(junk);
+    EXPECT_TRUE(FAILED(host->GetDropTarget(nullptr, &dropTarget)));
+    EXPECT_EQ(dropTarget, nullptr);
+    IDispatch* external = static_cast<IDispatch*>(junk);
+    EXPECT_TRUE(FAILED(host->GetExternal(&external)));
+    EXPECT_EQ(external, nullptr);
+    wchar_t address[] = L"http://127.0.0.1/page.html";
+    LPWSTR translated = static_cast<LPWSTR>(junk);
+    EXPECT_EQ(host->TranslateUrl(0, address, &translated), S_FALSE);
+    EXPECT_EQ(translated, nullptr);
+    IDataObject* data = static_cast<IDataObject*>(junk);
+    EXPECT_EQ(host->FilterDataObject(nullptr, &data), S_FALSE);
+    EXPECT_EQ(data, nullptr);
+    LPOLESTR optionKey = static_cast<LPOLESTR>(junk);
+    host->GetOptionKeyPath(&optionKey, 0);
+    EXPECT_EQ(optionKey, nullptr);
+    EXPECT_EQ(host->ShowUI(DOCHOSTUITYPE_BROWSE, nullptr, nullptr, nullptr, nullptr), S_FALSE);
+    kit::win32::closeBrowserPopups();
+}
+
+// --- the features a host asks for --------------------------------------------------
+
+TEST(BrowserFeatures, HostSetsTheProtectionsAndNoSoundButNothingThatRefusesAPage) {
+    struct Case {
+        INTERNETFEATURELIST feature;
+        const char* name;
+        bool on;
+    } const cases[] = {
+        {FEATURE_DISABLE_NAVIGATION_SOUNDS, "navigation sounds off", true},
+        {FEATURE_MIME_HANDLING, "MIME handling", true},
+        {FEATURE_MIME_SNIFFING, "MIME sniffing", true},
+        {FEATURE_ZONE_ELEVATION, "zone elevation", true},
+        {FEATURE_WINDOW_RESTRICTIONS, "window restrictions", true},
+        {FEATURE_LOCALMACHINE_LOCKDOWN, "local machine lockdown", true},
+        {FEATURE_OBJECT_CACHING, "object caching", true},
+        {FEATURE_BEHAVIORS, "binary behaviours", true},
+        {FEATURE_DISABLE_MK_PROTOCOL, "mk: off", true},
+        {FEATURE_RESTRICT_ACTIVEXINSTALL, "ActiveX installs", true},
+        {FEATURE_VALIDATE_NAVIGATE_URL, "address validation", true},
+        {FEATURE_ADDON_MANAGEMENT, "add-on management", true},
+        {FEATURE_PROTOCOL_LOCKDOWN, "protocol lockdown", true},
+        {FEATURE_HTTP_USERNAME_PASSWORD_DISABLE, "credentials in addresses", true},
+        {FEATURE_SAFE_BINDTOOBJECT, "safe binding", true},
+        {FEATURE_UNC_SAVEDFILECHECK, "saved-file zone", true},
+        {FEATURE_DISABLE_TELNET_PROTOCOL, "telnet: off", true},
+        // A page's pop-ups, downloads and prompt() stay allowed.
+        {FEATURE_WEBOC_POPUPMANAGEMENT, "pop-up blocker", false},
+        {FEATURE_RESTRICT_FILEDOWNLOAD, "download blocker", false},
+        {FEATURE_BLOCK_INPUT_PROMPTS, "prompt blocker", false},
+        {FEATURE_SECURITYBAND, "information bar", false},
+    };
+    kit::win32::enableHostFeatures();
+    // Twice, as a second start of the kit in one process would.
+    kit::win32::enableHostFeatures();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CoInternetIsFeatureEnabled(c.feature, GET_FEATURE_FROM_PROCESS), c.on ? S_OK : S_FALSE);
+    }
 }
 
 // --- the document mode ------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "kit/win32/rules.h"
 
@@ -191,6 +192,72 @@ TEST(Scale, LengthsPlacesAndZoomFollowTheDpi) {
     EXPECT_EQ(designLength(1248, 120), 998);
     EXPECT_EQ(designLength(1497, 144), 998);
     for (int dpi : {96, 120, 144, 192}) EXPECT_EQ(pageZoomPercent(dpi), dpi * 100 / 96);
+}
+
+// What a view does with its zoom, step by step: the monitor it is on, what
+// the control shows when a page is left (0: the control cannot tell), and
+// each new page with what the control shows then and the zoom set on it
+// (0: none, the control already shows the right one).
+TEST(Scale, PagesAtTheMonitorsScaleOnceWithTheUsersZoomKept) {
+    enum class Step { Monitor, Left, NewPage };
+    struct Action {
+        Step step;
+        int value;      // Monitor: its dpi; Left, NewPage: what the control shows
+        int set = 0;    // NewPage: the zoom set
+    };
+    struct Case {
+        const char* name;
+        int systemDpi;
+        std::vector<Action> actions;
+    } const cases[] = {
+        {"96 dpi: the engine's own zoom, never set", 96,
+         {{Step::Monitor, 96}, {Step::NewPage, 100}, {Step::Left, 100}, {Step::NewPage, 100}}},
+        {"120 dpi: the engine scales by itself, nothing set on top", 120,
+         {{Step::Monitor, 120}, {Step::NewPage, 125}, {Step::Left, 125}, {Step::NewPage, 125}}},
+        {"144 dpi", 144, {{Step::Monitor, 144}, {Step::NewPage, 150}}},
+        {"192 dpi, and a control that cannot tell its zoom", 192,
+         {{Step::Monitor, 192}, {Step::NewPage, 0}, {Step::Left, 0}, {Step::NewPage, 0}}},
+        {"a second monitor at 144 dpi on a 96-dpi system", 96,
+         {{Step::Monitor, 144}, {Step::NewPage, 100, 150}, {Step::Left, 150}, {Step::NewPage, 150}}},
+        {"a second monitor at 96 dpi on a 192-dpi system", 192,
+         {{Step::Monitor, 96}, {Step::NewPage, 200, 100}}},
+        {"a page that starts at the engine's scale again gets the monitor's", 96,
+         {{Step::Monitor, 120}, {Step::NewPage, 100, 125}, {Step::Left, 125}, {Step::NewPage, 100, 125}}},
+        {"the user's zoom is kept for the next pages", 120,
+         {{Step::Monitor, 120},
+          {Step::NewPage, 125},
+          {Step::Left, 150},
+          {Step::NewPage, 125, 150},
+          {Step::Left, 150},
+          {Step::NewPage, 150}}},
+        {"the user's zoom out is kept too", 96,
+         {{Step::Monitor, 96}, {Step::NewPage, 100}, {Step::Left, 80}, {Step::NewPage, 100, 80}}},
+        {"the user's zoom follows the view to another monitor", 120,
+         {{Step::Monitor, 120}, {Step::NewPage, 125}, {Step::Left, 175}, {Step::Monitor, 192}, {Step::NewPage, 175, 280}}},
+        {"back at the system's scale, the engine's zoom is set again", 96,
+         {{Step::Monitor, 144}, {Step::NewPage, 100, 150}, {Step::Left, 150}, {Step::Monitor, 96}, {Step::NewPage, 150, 100}}},
+        {"an odd zoom of the user's survives the round trip", 144,
+         {{Step::Monitor, 144}, {Step::NewPage, 150}, {Step::Left, 175}, {Step::NewPage, 150, 175}, {Step::Left, 175},
+          {Step::NewPage, 175}}},
+        {"the zoom stays inside the control's range", 192,
+         {{Step::Monitor, 192}, {Step::NewPage, 200}, {Step::Left, 1000}, {Step::Monitor, 288}, {Step::NewPage, 1000},
+          {Step::Left, 10}, {Step::Monitor, 96}, {Step::NewPage, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageZoom zoom(pageZoomPercent(c.systemDpi));
+        int page = 0;
+        for (const Action& a : c.actions) {
+            switch (a.step) {
+                case Step::Monitor: zoom.setMonitorScale(pageZoomPercent(a.value)); break;
+                case Step::Left: zoom.shown(a.value); break;
+                case Step::NewPage:
+                    ++page;
+                    EXPECT_EQ(zoom.toSet(a.value), a.set) << "page " << page;
+                    break;
+            }
+        }
+    }
 }
 
 TEST(Places, TrayMenuCornerAndDragThreshold) {

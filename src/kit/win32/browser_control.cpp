@@ -9,6 +9,7 @@
 
 #include "base/debug_log.h"
 #include "kit/win32/browser_popup.h"
+#include "kit/win32/display.h"
 
 namespace kit::win32 {
 
@@ -50,7 +51,8 @@ bool sameObject(IUnknown* a, IUnknown* b) {
 
 }  // namespace
 
-BrowserControl::BrowserControl(HWND parent, RECT bounds, bool disabled) {
+// A new control shows its pages at the system's scale (DOCHOSTUIFLAG_DPI_AWARE).
+BrowserControl::BrowserControl(HWND parent, RECT bounds, bool disabled) : pageZoom_(pageZoomPercent(systemDpi())) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW type{};
     type.cbSize = sizeof type;
@@ -212,10 +214,15 @@ void BrowserControl::forgetPopupLater() {
     }
 }
 
+void BrowserControl::navigationStarting(IDispatch* browser) {
+    // The page the user looked at still shows: whatever zoom it has now,
+    // the next one keeps.
+    if (hasDocument_ && browser_ && sameObject(browser, browser_.get())) pageZoom_.shown(currentPageZoom());
+}
+
 void BrowserControl::documentComplete(IDispatch* browser) {
     if (!browser_ || !sameObject(browser, browser_.get())) return;
     hasDocument_ = true;
-    // The page zoom belongs to each page: set again for every one.
     applyPageZoom();
     if (zoomed_) return;
     // The text size belongs to a document, so it is set once there is one;
@@ -226,16 +233,29 @@ void BrowserControl::documentComplete(IDispatch* browser) {
 }
 
 void BrowserControl::setPageZoom(int percent) {
-    pageZoom_ = percent;
+    if (hasDocument_) pageZoom_.shown(currentPageZoom());
+    pageZoom_.setMonitorScale(percent);
     if (hasDocument_) applyPageZoom();
 }
 
+int BrowserControl::currentPageZoom() const {
+    if (!browser_) return 0;
+    Variant zoom;
+    // Asked without a value, the command answers with the zoom it has.
+    if (FAILED(browser_->ExecWB(OLECMDID_OPTICAL_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, zoom.get())))
+        return 0;
+    return V_VT(zoom.get()) == VT_I4 ? static_cast<int>(V_I4(zoom.get())) : 0;
+}
+
 void BrowserControl::applyPageZoom() {
-    // At 100 % the engine's own zoom stands; the call is left out.
-    if (!browser_ || (pageZoom_ == 100 && !pageZoomed_)) return;
-    Variant percent(static_cast<LONG>(pageZoom_));
-    pageZoomed_ = check("ExecWB(OLECMDID_OPTICAL_ZOOM)",
-                        browser_->ExecWB(OLECMDID_OPTICAL_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, percent.get(), nullptr));
+    if (!browser_) return;
+    // Nothing is set while the control already shows the zoom: the engine's
+    // own scale is never multiplied by ours.
+    const int zoom = pageZoom_.toSet(currentPageZoom());
+    if (zoom == 0) return;
+    Variant percent(static_cast<LONG>(zoom));
+    check("ExecWB(OLECMDID_OPTICAL_ZOOM)",
+          browser_->ExecWB(OLECMDID_OPTICAL_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, percent.get(), nullptr));
 }
 
 bool BrowserControl::closeRequested() {

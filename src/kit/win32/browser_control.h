@@ -11,6 +11,7 @@
 
 #include "kit/win32/com_owners.h"
 #include "kit/win32/ole_site.h"
+#include "kit/win32/rules.h"
 
 namespace kit::win32 {
 
@@ -27,7 +28,8 @@ public:
     HWND window() const { return holder_; }
     void navigate(const std::wstring& address);
     void refresh();
-    // Every page shown at this zoom (percent): the display scale.
+    // The scale of the view's monitor in percent, pageZoomPercent(its dpi):
+    // its pages are shown at it, with the user's own zoom on top (PageZoom).
     void setPageZoom(int percent);
     bool translateKey(MSG& message);
     // The control's automation object, as a new-window event hands it back.
@@ -43,6 +45,7 @@ public:
     void discardPopup(IDispatch* popup) override;
     bool isControl(IDispatch* browser) const override;
     void handOverLater(const std::wstring& address) override;
+    void navigationStarting(IDispatch* browser) override;
     void documentComplete(IDispatch* browser) override;
     bool closeRequested() override;
     void titleChanged(const std::wstring& title) override;
@@ -55,6 +58,8 @@ private:
     void resize(int width, int height);
     void focusControl();
     void applyPageZoom();
+    // The control's optical zoom now; 0 when it cannot tell.
+    int currentPageZoom() const;
     void handOverNext();
     // Takes the control out of the holder and lets go of it; idempotent.
     void shutDown();
@@ -70,9 +75,8 @@ private:
     ComPtr<IConnectionPoint> connection_;
     DWORD cookie_ = 0;
     bool zoomed_ = false;  // text size set on a document of the control's
-    int pageZoom_ = 100;   // percent
+    PageZoom pageZoom_;
     bool hasDocument_ = false;
-    bool pageZoomed_ = false;  // a zoom other than the engine's own was set
     std::deque<std::wstring> handOvers_;  // addresses for the desktop, one posted message each
 };
 

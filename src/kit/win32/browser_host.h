@@ -51,6 +51,13 @@ private:
 // would. Call once at start, before the first host.
 void enableModernBrowserMode();
 
+// Turns on, for this process, what the engine does for its own browser
+// only (a hosting program must ask): no navigation click sound, and the
+// protections that keep a page from reaching beyond its zone. None that
+// would stop a download, a pop-up or a page's dialog. Call once at start,
+// before the first host.
+void enableHostFeatures();
+
 // The program's message loop offers each key message of a page's own window
 // here first: true when that window's control used it.
 bool translatePopupKey(MSG& message);

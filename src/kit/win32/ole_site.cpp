@@ -33,10 +33,11 @@ HRESULT OleSite::QueryInterface(REFIID iid, void** object) {
         *object = static_cast<IOleInPlaceFrame*>(this);
     } else if (IsEqualIID(iid, IID_IOleCommandTarget)) {
         *object = static_cast<IOleCommandTarget*>(this);
+    } else if (IsEqualIID(iid, IID_IDocHostUIHandler)) {
+        *object = static_cast<IDocHostUIHandler*>(this);
     } else {
         // No IDispatch: the control then takes the default for every
-        // ambient property; no IDocHostUIHandler: its own context menu and
-        // keys apply.
+        // ambient property.
         return E_NOINTERFACE;
     }
     AddRef();
@@ -143,6 +144,53 @@ HRESULT OleSite::Exec(const GUID* group, DWORD id, DWORD, VARIANT*, VARIANT* out
     return S_OK;
 }
 
+// IDocHostUIHandler. Where a method has an answer for "the host adds
+// nothing", that is the answer; out-pointers are always cleared.
+HRESULT OleSite::ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) { return S_FALSE; }  // the engine shows its own
+
+HRESULT OleSite::GetHostInfo(DOCHOSTUIINFO* info) {
+    if (!info) return E_POINTER;
+    if (info->cbSize < sizeof(DOCHOSTUIINFO)) return E_INVALIDARG;
+    info->dwFlags = kDocHostFlags;
+    info->dwDoubleClick = DOCHOSTUIDBLCLK_DEFAULT;
+    info->pchHostCss = nullptr;
+    info->pchHostNS = nullptr;
+    return S_OK;
+}
+
+HRESULT OleSite::ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*, IOleInPlaceFrame*,
+                        IOleInPlaceUIWindow*) {
+    return S_FALSE;  // the engine's own; the frame has no room for toolbars anyway
+}
+HRESULT OleSite::HideUI() { return S_OK; }
+HRESULT OleSite::UpdateUI() { return S_OK; }
+HRESULT OleSite::OnDocWindowActivate(BOOL) { return S_OK; }
+HRESULT OleSite::OnFrameWindowActivate(BOOL) { return S_OK; }
+HRESULT OleSite::ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) { return S_OK; }
+// Not used here: the engine handles its keys (find, zoom, copy, F5).
+HRESULT OleSite::TranslateAccelerator(LPMSG, const GUID*, DWORD) { return S_FALSE; }
+
+HRESULT OleSite::GetOptionKeyPath(LPOLESTR* key, DWORD) {
+    if (key) *key = nullptr;  // the engine's settings of the user
+    return S_FALSE;
+}
+HRESULT OleSite::GetDropTarget(IDropTarget*, IDropTarget** replacement) {
+    if (replacement) *replacement = nullptr;
+    return E_NOTIMPL;  // the engine's own
+}
+HRESULT OleSite::GetExternal(IDispatch** external) {
+    if (external) *external = nullptr;
+    return E_NOTIMPL;  // pages get no object of ours
+}
+HRESULT OleSite::TranslateUrl(DWORD, LPWSTR, LPWSTR* translated) {
+    if (translated) *translated = nullptr;
+    return S_FALSE;  // unchanged
+}
+HRESULT OleSite::FilterDataObject(IDataObject*, IDataObject** replacement) {
+    if (replacement) *replacement = nullptr;
+    return S_FALSE;  // unchanged
+}
+
 // --- BrowserEvents ---------------------------------------------------------------
 
 namespace {
@@ -227,6 +275,7 @@ HRESULT BrowserEvents::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* paramet
             const VARIANT* browser = argument(parameters, 0);
             VARIANT* cancel = argument(parameters, 6);
             std::wstring address;
+            if (hasType(browser, VT_DISPATCH)) host_->navigationStarting(V_DISPATCH(browser));
             if (hasType(browser, VT_DISPATCH) && readText(argument(parameters, 1), address) &&
                 hasType(cancel, VT_BOOL | VT_BYREF) && V_BOOLREF(cancel))
                 beforeNavigate(V_DISPATCH(browser), address, *V_BOOLREF(cancel));

@@ -1,5 +1,6 @@
 // The container side of one hosted browser control: the OLE site it is
-// placed in (client site, in-place site, frame and command target) and the
+// placed in (client site, in-place site, frame, command target and
+// document host) and the
 // sink for its DWebBrowserEvents2. Both are COM objects the control holds references to,
 // so they may outlive the host; the host detaches them when it goes, after
 // which they answer without calling back.
@@ -8,6 +9,7 @@
 #include <windows.h>
 #include <docobj.h>
 #include <exdisp.h>
+#include <mshtmhst.h>
 #include <oleidl.h>
 
 #include <memory>
@@ -39,6 +41,9 @@ public:
     // Gives the address to the desktop's handler for its scheme once the
     // control's event has returned.
     virtual void handOverLater(const std::wstring& address) = 0;
+    // `browser` (the control itself, or a frame of its page) is about to
+    // leave its document, which still shows.
+    virtual void navigationStarting(IDispatch* browser) = 0;
     // A document finished loading in `browser`: the control itself, or one
     // of the frames of its page.
     virtual void documentComplete(IDispatch* browser) = 0;
@@ -53,10 +58,17 @@ protected:
     ~SiteHost() = default;
 };
 
+// The flags the site gives the engine for every document (GetHostInfo):
+// no 3-D border of its own, themed scroll bars and form controls, and the
+// engine's high-DPI rules (pages at the system's scale, OLECMDID_OPTICAL_ZOOM
+// as the whole zoom; see PageZoom).
+inline constexpr DWORD kDocHostFlags = DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_THEME | DOCHOSTUIFLAG_DPI_AWARE;
+
 class OleSite final : public IOleClientSite,
                        public IOleInPlaceSite,
                        public IOleInPlaceFrame,
-                       public IOleCommandTarget {
+                       public IOleCommandTarget,
+                       public IDocHostUIHandler {
 public:
     explicit OleSite(SiteHost& host) : host_(&host) {}
     OleSite(const OleSite&) = delete;
@@ -99,6 +111,7 @@ public:
     HRESULT STDMETHODCALLTYPE SetMenu(HMENU shared, HOLEMENU descriptor, HWND activeObject) override;
     HRESULT STDMETHODCALLTYPE RemoveMenus(HMENU shared) override;
     HRESULT STDMETHODCALLTYPE SetStatusText(LPCOLESTR text) override;
+    // Also IDocHostUIHandler's: nothing of ours is modeless.
     HRESULT STDMETHODCALLTYPE EnableModeless(BOOL enable) override;
     HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG message, WORD id) override;
     // IOleCommandTarget: the engine asks its host whether to show a page's
@@ -106,6 +119,25 @@ public:
     HRESULT STDMETHODCALLTYPE QueryStatus(const GUID* group, ULONG count, OLECMD commands[],
                                           OLECMDTEXT* text) override;
     HRESULT STDMETHODCALLTYPE Exec(const GUID* group, DWORD id, DWORD option, VARIANT* in, VARIANT* out) override;
+    // IDocHostUIHandler: the host's flags (kDocHostFlags); every other
+    // question is answered "the engine's own": its context menu, keys,
+    // menus, drop target and data objects, no window.external, addresses
+    // unchanged, its default settings.
+    HRESULT STDMETHODCALLTYPE ShowContextMenu(DWORD id, POINT* at, IUnknown* target, IDispatch* element) override;
+    HRESULT STDMETHODCALLTYPE GetHostInfo(DOCHOSTUIINFO* info) override;
+    HRESULT STDMETHODCALLTYPE ShowUI(DWORD id, IOleInPlaceActiveObject* object, IOleCommandTarget* target,
+                                     IOleInPlaceFrame* frame, IOleInPlaceUIWindow* document) override;
+    HRESULT STDMETHODCALLTYPE HideUI() override;
+    HRESULT STDMETHODCALLTYPE UpdateUI() override;
+    HRESULT STDMETHODCALLTYPE OnDocWindowActivate(BOOL active) override;
+    HRESULT STDMETHODCALLTYPE OnFrameWindowActivate(BOOL active) override;
+    HRESULT STDMETHODCALLTYPE ResizeBorder(LPCRECT border, IOleInPlaceUIWindow* window, BOOL frameWindow) override;
+    HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG message, const GUID* group, DWORD command) override;
+    HRESULT STDMETHODCALLTYPE GetOptionKeyPath(LPOLESTR* key, DWORD reserved) override;
+    HRESULT STDMETHODCALLTYPE GetDropTarget(IDropTarget* engines, IDropTarget** replacement) override;
+    HRESULT STDMETHODCALLTYPE GetExternal(IDispatch** external) override;
+    HRESULT STDMETHODCALLTYPE TranslateUrl(DWORD reserved, LPWSTR address, LPWSTR* translated) override;
+    HRESULT STDMETHODCALLTYPE FilterDataObject(IDataObject* data, IDataObject** replacement) override;
 
 private:
     friend struct std::default_delete<OleSite>;  // the last Release frees it

@@ -134,6 +134,30 @@ int designLength(int pixels, int dpi) { return dpi > 0 ? MulDiv(pixels, kDesignD
 
 int pageZoomPercent(int dpi) { return scaled(100, dpi); }
 
+void PageZoom::setMonitorScale(int percent) {
+    if (percent > 0) monitorScale_ = percent;
+}
+
+void PageZoom::shown(int percent) {
+    if (percent <= 0 || percent == shown_) return;
+    // Kept as a factor, so that it follows the view to a monitor of another
+    // scale; hundredths keep a round trip to the same percent.
+    userZoom_ = MulDiv(percent, 10000, monitorScale_);
+    shown_ = percent;
+}
+
+int PageZoom::wanted() const {
+    return std::clamp(MulDiv(userZoom_, monitorScale_, 10000), kMinimum, kMaximum);
+}
+
+int PageZoom::toSet(int current) {
+    const int zoom = wanted();
+    // Unknown: the control still shows what it showed last.
+    const int showing = current > 0 ? current : shown_;
+    shown_ = zoom;
+    return showing == zoom ? 0 : zoom;
+}
+
 bool beyondDragThreshold(POINT press, POINT now, SIZE threshold) {
     return std::abs(now.x - press.x) > threshold.cx || std::abs(now.y - press.y) > threshold.cy;
 }

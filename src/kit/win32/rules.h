@@ -76,8 +76,43 @@ int scaled(int length, int dpi);
 RECT scaledPlace(int left, int top, int width, int height, int dpi);
 // A length on the screen in the layout's pixels again.
 int designLength(int pixels, int dpi);
-// The web views' page zoom in percent: the pages grow with the rest.
+// A monitor's scale in percent (100 at 96 dpi): the zoom the web views'
+// pages need to grow with the rest of the window.
 int pageZoomPercent(int dpi);
+
+// The zoom of one web view's pages (OLECMDID_OPTICAL_ZOOM, percent). The
+// host declares itself DPI-aware to the engine, so the engine starts each
+// page at the system's scale by itself and the optical zoom it is given is
+// the whole zoom (100: one CSS pixel per screen pixel), not a factor on top
+// of that scale. The engine knows only the system's dpi: a view on a monitor
+// of another scale needs the zoom set, once, and nothing else does. A zoom
+// the user chose (Ctrl+wheel, Ctrl+plus) is kept across the view's pages
+// for the run, and follows the view to another monitor.
+class PageZoom {
+public:
+    // `engineScale`: the scale the engine shows a new page at by itself,
+    // pageZoomPercent(system dpi).
+    explicit PageZoom(int engineScale) : monitorScale_(engineScale), shown_(engineScale) {}
+    // The scale of the monitor the view is on, pageZoomPercent(its dpi).
+    void setMonitorScale(int percent);
+    // What the control shows (0: unknown), read while the page the user
+    // looked at is still there: before the view leaves it, before a new
+    // scale is applied. Another zoom than the one last set is the user's.
+    void shown(int percent);
+    // The zoom to set on the control now, for a new page or a new scale, or
+    // 0 when it already shows that (`current`: what the control shows now,
+    // 0 when it cannot tell).
+    int toSet(int current);
+    // The zoom the view's pages are to be shown at.
+    int wanted() const;
+
+    static constexpr int kMinimum = 10, kMaximum = 1000;  // the optical zoom's range
+
+private:
+    int monitorScale_;
+    int userZoom_ = 10000;  // the user's own factor in hundredths of a percent
+    int shown_;             // what the control was last seen or set to show
+};
 
 // True once the pointer has left the drag rectangle around the press.
 bool beyondDragThreshold(POINT press, POINT now, SIZE threshold);

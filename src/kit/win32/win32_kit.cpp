@@ -73,6 +73,7 @@ Win32Kit::Win32Kit() {
     ready_ = owner_.get() != nullptr;
     // Before the first web view.
     enableModernBrowserMode();
+    enableHostFeatures();
 }
 
 Win32Kit::~Win32Kit() {
