@@ -520,6 +520,54 @@ TEST_F(BrowserHostTest, EverySiteHostsItsDocumentsBorderlessThemedAndDpiAwareAnd
     kit::win32::closeBrowserPopups();
 }
 
+// --- the document mode ------------------------------------------------------------
+
+constexpr wchar_t kEmulationKey[] =
+    L"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION";
+
+std::wstring ownFileName() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::wstring full(path);
+    return full.substr(full.find_last_of(L'\\') + 1);
+}
+
+constexpr wchar_t kLockdownKey[] =
+    L"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_LOCALMACHINE_LOCKDOWN";
+
+// The value under our file name: its type and number, or nothing.
+std::optional<std::pair<DWORD, DWORD>> userFeature(const wchar_t* key) {
+    DWORD type = 0, value = 0, size = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, key, ownFileName().c_str(), RRF_RT_ANY, &type, &value, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return std::make_pair(type, value);
+}
+
+void restoreUserFeature(const wchar_t* name, const std::optional<std::pair<DWORD, DWORD>>& before) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, name, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    if (before) {
+        RegSetValueExW(key, ownFileName().c_str(), 0, before->first, reinterpret_cast<const BYTE*>(&before->second),
+                       sizeof before->second);
+    } else {
+        RegDeleteValueW(key, ownFileName().c_str());
+    }
+    RegCloseKey(key);
+}
+
+TEST(BrowserMode, NewestDocumentModeIsAskedForUnderOurFileName) {
+    const auto before = userFeature(kEmulationKey);
+    kit::win32::enableModernBrowserMode();
+    const auto written = userFeature(kEmulationKey);
+    ASSERT_TRUE(written.has_value()) << "no value named " << base::narrow(ownFileName());
+    EXPECT_EQ(written->first, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(written->second, 11001u);
+    // Again at the next start: the same value, no error.
+    kit::win32::enableModernBrowserMode();
+    EXPECT_EQ(userFeature(kEmulationKey), written);
+    restoreUserFeature(kEmulationKey, before);
+}
+
 // --- the features a host asks for --------------------------------------------------
 
 TEST(BrowserFeatures, HostSetsTheProtectionsAndNoSoundButNothingThatRefusesAPage) {
@@ -533,6 +581,7 @@ TEST(BrowserFeatures, HostSetsTheProtectionsAndNoSoundButNothingThatRefusesAPage
         {FEATURE_MIME_SNIFFING, "MIME sniffing", true},
         {FEATURE_ZONE_ELEVATION, "zone elevation", true},
         {FEATURE_WINDOW_RESTRICTIONS, "window restrictions", true},
+        // Set through its registry value, which Wine reads at the first question.
         {FEATURE_LOCALMACHINE_LOCKDOWN, "local machine lockdown", true},
         {FEATURE_OBJECT_CACHING, "object caching", true},
         {FEATURE_BEHAVIORS, "binary behaviours", true},
@@ -551,57 +600,16 @@ TEST(BrowserFeatures, HostSetsTheProtectionsAndNoSoundButNothingThatRefusesAPage
         {FEATURE_BLOCK_INPUT_PROMPTS, "prompt blocker", false},
         {FEATURE_SECURITYBAND, "information bar", false},
     };
+    const auto before = userFeature(kLockdownKey);
     kit::win32::enableHostFeatures();
     // Twice, as a second start of the kit in one process would.
     kit::win32::enableHostFeatures();
+    EXPECT_EQ(userFeature(kLockdownKey), std::make_pair(static_cast<DWORD>(REG_DWORD), DWORD{1}));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CoInternetIsFeatureEnabled(c.feature, GET_FEATURE_FROM_PROCESS), c.on ? S_OK : S_FALSE);
     }
-}
-
-// --- the document mode ------------------------------------------------------------
-
-constexpr wchar_t kEmulationKey[] =
-    L"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION";
-
-std::wstring ownFileName() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    const std::wstring full(path);
-    return full.substr(full.find_last_of(L'\\') + 1);
-}
-
-// The value under our file name: its type and number, or nothing.
-std::optional<std::pair<DWORD, DWORD>> emulationValue() {
-    DWORD type = 0, value = 0, size = sizeof value;
-    if (RegGetValueW(HKEY_CURRENT_USER, kEmulationKey, ownFileName().c_str(), RRF_RT_ANY, &type, &value, &size) !=
-        ERROR_SUCCESS)
-        return std::nullopt;
-    return std::make_pair(type, value);
-}
-
-TEST(BrowserMode, NewestDocumentModeIsAskedForUnderOurFileName) {
-    const auto before = emulationValue();
-    kit::win32::enableModernBrowserMode();
-    const auto written = emulationValue();
-    ASSERT_TRUE(written.has_value()) << "no value named " << base::narrow(ownFileName());
-    EXPECT_EQ(written->first, static_cast<DWORD>(REG_DWORD));
-    EXPECT_EQ(written->second, 11001u);
-    // Again at the next start: the same value, no error.
-    kit::win32::enableModernBrowserMode();
-    EXPECT_EQ(emulationValue(), written);
-
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kEmulationKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-        if (before) {
-            RegSetValueExW(key, ownFileName().c_str(), 0, before->first, reinterpret_cast<const BYTE*>(&before->second),
-                           sizeof before->second);
-        } else {
-            RegDeleteValueW(key, ownFileName().c_str());
-        }
-        RegCloseKey(key);
-    }
+    restoreUserFeature(kLockdownKey, before);
 }
 
 }  // namespace

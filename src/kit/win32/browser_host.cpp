@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "base/debug_log.h"
 #include "base/module_file_win32.h"
@@ -25,8 +26,7 @@ HWND BrowserHost::window() const { return control_->window(); }
 
 namespace {
 
-constexpr wchar_t kEmulationKey[] =
-    L"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION";
+constexpr wchar_t kFeatureControlKey[] = L"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\";
 // The newest engine's own document mode, whatever the page declares.
 constexpr DWORD kNewestDocumentMode = 11001;
 
@@ -48,30 +48,33 @@ std::wstring executableFileName() {
     return path.substr(path.find_last_of(L"\\/") + 1);
 }
 
-}  // namespace
-
-void enableModernBrowserMode() {
+// The per-user value of a feature control under the program's name.
+void setUserFeature(const wchar_t* feature, DWORD value, std::string_view what) {
     const std::wstring name = executableFileName();
     if (name.empty()) return;
     RegistryKey key;
-    LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, kEmulationKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                                     key.put(), nullptr);
-    if (status == ERROR_SUCCESS) {
-        const DWORD mode = kNewestDocumentMode;
-        status = RegSetValueExW(key.get(), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&mode),
-                                sizeof mode);
-    }
+    LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, (std::wstring(kFeatureControlKey) + feature).c_str(), 0,
+                                     nullptr, 0, KEY_SET_VALUE, nullptr, key.put(), nullptr);
+    if (status == ERROR_SUCCESS)
+        status = RegSetValueExW(key.get(), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                                sizeof value);
     if (status != ERROR_SUCCESS)
-        base::debugLog(G_LOG_DOMAIN, "browser control: emulation setting not written (error " + std::to_string(status) + ")");
+        base::debugLog(G_LOG_DOMAIN, "browser control: " + std::string(what) + " setting not written (error " +
+                                         std::to_string(status) + ")");
 }
+
+}  // namespace
+
+void enableModernBrowserMode() { setUserFeature(L"FEATURE_BROWSER_EMULATION", kNewestDocumentMode, "emulation"); }
 
 namespace {
 
 // Set on for the process (SET_FEATURE_ON_PROCESS): features the engine's own
 // browser has on. Most are off for a hosting program unless it asks; the
 // few on for hosts too are set so that no value under the program's name in
-// the registry turns them off. Left off: the pop-up blocker (FEATURE_WEBOC_POPUPMANAGEMENT), the
-// download blocker (FEATURE_RESTRICT_FILEDOWNLOAD) and the prompt blocker
+// the registry turns them off. Left off: the pop-up blocker
+// (FEATURE_WEBOC_POPUPMANAGEMENT), the download blocker
+// (FEATURE_RESTRICT_FILEDOWNLOAD) and the prompt blocker
 // (FEATURE_BLOCK_INPUT_PROMPTS), which would refuse what pages may ask of
 // the views; the information bar (FEATURE_SECURITYBAND) that lets the user
 // undo those; the engine's own browser's looks (tabs, feeds, the
@@ -93,8 +96,6 @@ constexpr HostFeature kHostFeatures[] = {
     // A page's script cannot place its window off the screen or hide its
     // title; the windows themselves still open.
     {FEATURE_WINDOW_RESTRICTIONS, "window restrictions"},
-    // Content from this computer runs under the locked-down zone's rules.
-    {FEATURE_LOCALMACHINE_LOCKDOWN, "local machine lockdown"},
     // Objects cached for one domain are not reached from another.
     {FEATURE_OBJECT_CACHING, "object caching"},
     // Binary behaviours only as the zone allows.
@@ -119,11 +120,28 @@ constexpr HostFeature kHostFeatures[] = {
     {FEATURE_DISABLE_TELNET_PROTOCOL, "telnet: protocol off"},
 };
 
+using SetFeature = HRESULT(WINAPI*)(INTERNETFEATURELIST, DWORD, BOOL);
+
 }  // namespace
 
 void enableHostFeatures() {
+    // Content from this computer under the locked-down zone's rules. This
+    // one cannot be set for the process by call, only by its registry
+    // value, which the engine reads when the process first asks for its
+    // features: so it is written before the engine's library is loaded.
+    setUserFeature(L"FEATURE_LOCALMACHINE_LOCKDOWN", 1, "local machine lockdown");
+    // The process's features live in the library: it stays loaded for the
+    // whole run, and is never freed.
+    const HMODULE library = LoadLibraryW(L"urlmon.dll");
+    const auto setFeature =
+        library ? reinterpret_cast<SetFeature>(reinterpret_cast<void*>(GetProcAddress(library, "CoInternetSetFeatureEnabled")))
+                : nullptr;
+    if (!setFeature) {
+        base::debugLog(G_LOG_DOMAIN, "browser control: no feature controls on this system");
+        return;
+    }
     for (const HostFeature& row : kHostFeatures) {
-        const HRESULT result = CoInternetSetFeatureEnabled(row.feature, SET_FEATURE_ON_PROCESS, TRUE);
+        const HRESULT result = setFeature(row.feature, SET_FEATURE_ON_PROCESS, TRUE);
         if (SUCCEEDED(result)) continue;
         char code[16];
         std::snprintf(code, sizeof code, "%08lx", static_cast<unsigned long>(result));
