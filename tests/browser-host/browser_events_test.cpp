@@ -38,8 +38,8 @@ public:
     }
     bool isControl(IDispatch* browser) const override { return browser == control; }
     void handOverLater(const std::wstring& address) override { log.push_back("hand over " + base::narrow(address)); }
-    // Every navigation has one; the log keeps to the decisions.
-    void navigationStarting(IDispatch*) override {}
+    // Kept apart: the log keeps to the decisions.
+    void navigationStarting(IDispatch* browser) override { leaving.push_back(browser); }
     void documentComplete(IDispatch* browser) override {
         log.push_back(browser == completed ? "document complete" : "document complete elsewhere");
     }
@@ -56,6 +56,7 @@ public:
     bool givesPopups = true;
     std::vector<std::string> log;
     std::vector<ComPtr<IDispatch>> popups;
+    std::vector<IDispatch*> leaving;  // navigationStarting's browsers
     IDispatch* const completed = reinterpret_cast<IDispatch*>(&log);  // only compared
     IDispatch* const control = reinterpret_cast<IDispatch*>(&popups);  // only compared
     IDispatch* const frame = reinterpret_cast<IDispatch*>(&givesPopups);  // only compared
@@ -265,6 +266,9 @@ TEST_P(BeforeNavigateTest, OnlyTheEnginesOwnAddressesLoad) {
            reference(&postData), reference(&headers), byReference(&cancel)});
     EXPECT_EQ(cancel == VARIANT_TRUE, c.cancelled);
     EXPECT_EQ(host.log, c.log);
+    // Loaded or not, the browser that navigates is named while its page
+    // still shows (the view reads its zoom then).
+    EXPECT_EQ(host.leaving, std::vector<IDispatch*>{c.inFrame ? host.frame : host.control});
     events->detach();
 }
 
