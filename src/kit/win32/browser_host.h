@@ -34,8 +34,9 @@ public:
     // frame, no post data and no extra headers.
     void navigate(const std::wstring& address);  // address already passed through base::viewAddress
     void refresh();
-    // Pages are shown at this zoom in percent (100: as the engine draws
-    // them); follows the display scale.
+    // The scale of the monitor the view is on, pageZoomPercent(its dpi):
+    // pages are shown at it, with the user's own zoom on top, and the
+    // engine's own scaling is never multiplied by it (see PageZoom).
     void setPageZoom(int percent);
     // True when the control has the keyboard focus and used the key (for the Esc rule: offered to the browser first).
     bool translateKey(MSG& message);
