@@ -50,9 +50,9 @@ RECT rectFor(const Popup& popup, const Screen& screen) {
 }
 
 // Lays the window out again after the page asked for another place or size:
-// on the monitor it is on, at that monitor's scale.
+// on the monitor it is on, at the scale Windows last gave the window.
 void layOut(HWND frame, Popup& popup) {
-    const Screen screen = screenOf(MonitorFromWindow(frame, MONITOR_DEFAULTTONEAREST));
+    const Screen screen{monitorArea(MonitorFromWindow(frame, MONITOR_DEFAULTTONEAREST)), popup.dpi};
     const RECT outer = rectFor(popup, screen);
     SetWindowPos(frame, nullptr, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
