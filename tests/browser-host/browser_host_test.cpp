@@ -379,7 +379,7 @@ TEST_F(BrowserHostTest, PageWindowInCssPixelsAtItsMonitorsScale) {
     // rectangle; later requests of the page are at the new scale.
     const int next = dpi == 192 ? 96 : 192;
     const RECT nextEdges = edgesAt(frame, next);
-    SIZE size{};
+    SIZE size{m.width(), m.height()};
     EXPECT_TRUE(SendMessageW(frame, 0x02E4 /* WM_GETDPISCALEDSIZE */, next, reinterpret_cast<LPARAM>(&size)));
     EXPECT_EQ(size.cx, MulDiv(500, next, 96) + nextEdges.right - nextEdges.left);
     EXPECT_EQ(size.cy, MulDiv(300, next, 96) + nextEdges.bottom - nextEdges.top);

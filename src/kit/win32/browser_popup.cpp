@@ -90,13 +90,13 @@ LRESULT CALLBACK popupProcedure(HWND frame, UINT message, WPARAM wParam, LPARAM 
         case kGetDpiScaledSize:
             // The content keeps its size in CSS pixels; only the frame's
             // edges differ at the new scale, so it is not scaled as a whole.
-            if (popup && wParam > 0) {
+            // Windows passes the size the window is about to have here.
+            if (popup && wParam > 0 && lParam) {
+                auto& size = *reinterpret_cast<SIZE*>(lParam);
+                const FrameEdges now = frameEdges(popup->dpi);
                 const int dpi = static_cast<int>(wParam);
-                RECT client{};
-                GetClientRect(frame, &client);
-                *reinterpret_cast<SIZE*>(lParam) = pageWindowSize(designLength(client.right, popup->dpi),
-                                                                  designLength(client.bottom, popup->dpi), dpi,
-                                                                  frameEdges(dpi));
+                size = pageWindowSize(designLength(size.cx - (now.right - now.left), popup->dpi),
+                                      designLength(size.cy - (now.bottom - now.top), popup->dpi), dpi, frameEdges(dpi));
                 return TRUE;
             }
             break;
