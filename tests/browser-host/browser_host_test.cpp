@@ -374,6 +374,18 @@ TEST_F(BrowserHostTest, PageWindowInCssPixelsAtItsMonitorsScale) {
         EXPECT_TRUE(serveUntil([&] { return std::filesystem::exists(hold); }));
     }
 
+    // Moved by the user, it stays where they put it when the page asks for
+    // another size (a place that is whole CSS pixels at any scale).
+    const POINT moved{area.monitor.left + 120, area.monitor.top + 120};
+    SetWindowPos(frame, nullptr, moved.x, moved.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(frame, WM_EXITSIZEMOVE, 0, 0);
+    kit::win32::placeBrowserPopup(frame, SiteHost::Geometry::Height, 200);
+    m = measure(frame);
+    EXPECT_EQ(m.outer.left, moved.x);
+    EXPECT_EQ(m.outer.top, moved.y);
+    EXPECT_EQ(m.client.right, scaled(500));
+    EXPECT_EQ(m.client.bottom, scaled(200));
+
     // Moved to a monitor of another scale, Windows first asks for the size
     // there (the same content, that scale's frame), then suggests the
     // rectangle; later requests of the page are at the new scale.
@@ -382,7 +394,7 @@ TEST_F(BrowserHostTest, PageWindowInCssPixelsAtItsMonitorsScale) {
     SIZE size{m.width(), m.height()};
     EXPECT_TRUE(SendMessageW(frame, 0x02E4 /* WM_GETDPISCALEDSIZE */, next, reinterpret_cast<LPARAM>(&size)));
     EXPECT_EQ(size.cx, MulDiv(500, next, 96) + nextEdges.right - nextEdges.left);
-    EXPECT_EQ(size.cy, MulDiv(300, next, 96) + nextEdges.bottom - nextEdges.top);
+    EXPECT_EQ(size.cy, MulDiv(200, next, 96) + nextEdges.bottom - nextEdges.top);
     const RECT suggested{area.work.left + 10, area.work.top + 20, area.work.left + 10 + size.cx,
                          area.work.top + 20 + size.cy};
     SendMessageW(frame, WM_DPICHANGED, MAKEWPARAM(next, next), reinterpret_cast<LPARAM>(&suggested));
