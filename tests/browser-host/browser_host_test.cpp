@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +22,7 @@
 #include "base/wide_win32.h"
 #include "kit/win32/browser_host.h"
 #include "kit/win32/browser_popup.h"
+#include "kit/win32/display.h"
 #include "test_server.h"
 
 namespace {
@@ -294,6 +297,120 @@ TEST_F(BrowserHostTest, PageWindowIsOursWithItsOwnControl) {
     EXPECT_EQ(popupWindows().size(), 2u);
     kit::win32::closeBrowserPopups();
     EXPECT_TRUE(popupWindows().empty());
+}
+
+// The frame's edges at `dpi`, as Windows documents them (AdjustWindowRectExForDpi).
+RECT edgesAt(HWND frame, int dpi) {
+    using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+    const auto adjust = reinterpret_cast<AdjustForDpi>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    RECT edges{};
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(frame, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(frame, GWL_EXSTYLE));
+    if (!adjust || !adjust(&edges, style, FALSE, exStyle, static_cast<UINT>(dpi)))
+        AdjustWindowRectEx(&edges, style, FALSE, exStyle);
+    return edges;
+}
+
+struct Measured {
+    RECT outer{}, client{};
+    int width() const { return outer.right - outer.left; }
+    int height() const { return outer.bottom - outer.top; }
+};
+
+Measured measure(HWND frame) {
+    Measured m;
+    GetWindowRect(frame, &m.outer);
+    GetClientRect(frame, &m.client);
+    return m;
+}
+
+// Run alone at another display scale by popup_scale_test.py, which sets
+// LANQUE_TEST_HOLD: the window then stays on the screen, laid out as the
+// page asked, until a file of that name appears.
+TEST_F(BrowserHostTest, PageWindowInCssPixelsAtItsMonitorsScale) {
+    using kit::win32::SiteHost;
+    ASSERT_TRUE(kit::win32::openBrowserPopup(window.get()));
+    const auto frames = popupWindows();
+    ASSERT_EQ(frames.size(), 1u);
+    const HWND frame = frames.front();
+    const HMONITOR monitor = MonitorFromWindow(frame, MONITOR_DEFAULTTONEAREST);
+    const int dpi = kit::win32::monitorDpi(monitor);
+    const kit::win32::MonitorArea area = kit::win32::monitorArea(monitor);
+    const RECT edges = edgesAt(frame, dpi);
+    const int edgesWide = edges.right - edges.left, edgesHigh = edges.bottom - edges.top;
+    const auto scaled = [dpi](int css) { return MulDiv(css, dpi, 96); };
+
+    // 800 x 600 of content at the scale, with the frame of the scale around
+    // it, as far as the work area lets it.
+    Measured m = measure(frame);
+    EXPECT_EQ(m.width() - m.client.right, edgesWide) << "the frame drawn is the one the rule adds";
+    EXPECT_EQ(m.height() - m.client.bottom, edgesHigh);
+    EXPECT_EQ(m.width(), std::min<int>(scaled(800) + edgesWide, area.work.right - area.work.left));
+    EXPECT_EQ(m.height(), std::min<int>(scaled(600) + edgesHigh, area.work.bottom - area.work.top));
+    EXPECT_GE(m.outer.left, area.work.left);
+    EXPECT_GE(m.outer.top, area.work.top);
+    EXPECT_LE(m.outer.right, area.work.right);
+    EXPECT_LE(m.outer.bottom, area.work.bottom);
+
+    // What the control's WindowSetLeft, Top, Width and Height pass on: CSS pixels.
+    kit::win32::setBrowserPopupTitle(frame, L"新窗口 page");
+    kit::win32::placeBrowserPopup(frame, SiteHost::Geometry::Left, 30);
+    kit::win32::placeBrowserPopup(frame, SiteHost::Geometry::Top, 40);
+    kit::win32::placeBrowserPopup(frame, SiteHost::Geometry::Width, 500);
+    kit::win32::placeBrowserPopup(frame, SiteHost::Geometry::Height, 300);
+    m = measure(frame);
+    EXPECT_EQ(m.client.right, scaled(500));
+    EXPECT_EQ(m.client.bottom, scaled(300));
+    EXPECT_EQ(m.outer.left, std::max<LONG>(area.monitor.left + scaled(30), area.work.left));
+    EXPECT_EQ(m.outer.top, std::max<LONG>(area.monitor.top + scaled(40), area.work.top));
+    RECT holder{};
+    GetClientRect(GetWindow(frame, GW_CHILD), &holder);
+    EXPECT_EQ(holder.right, scaled(500)) << "the control fills the window";
+    EXPECT_EQ(holder.bottom, scaled(300));
+
+    if (const char* hold = std::getenv("LANQUE_TEST_HOLD")) {
+        std::printf("page window at %ld %ld %ld %ld client %ld %ld dpi %d\n", m.outer.left, m.outer.top,
+                    m.outer.right, m.outer.bottom, m.client.right, m.client.bottom, dpi);
+        std::fflush(stdout);
+        EXPECT_TRUE(serveUntil([&] { return std::filesystem::exists(hold); }));
+    }
+
+    // Moved by the user, it stays where they put it when the page asks for
+    // another size (a place that is whole CSS pixels at any scale).
+    const POINT moved{area.monitor.left + 120, area.monitor.top + 120};
+    SetWindowPos(frame, nullptr, moved.x, moved.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(frame, WM_EXITSIZEMOVE, 0, 0);
+    kit::win32::placeBrowserPopup(frame, SiteHost::Geometry::Height, 200);
+    m = measure(frame);
+    EXPECT_EQ(m.outer.left, moved.x);
+    EXPECT_EQ(m.outer.top, moved.y);
+    EXPECT_EQ(m.client.right, scaled(500));
+    EXPECT_EQ(m.client.bottom, scaled(200));
+
+    // Moved to a monitor of another scale, Windows first asks for the size
+    // there (the same content, that scale's frame), then suggests the
+    // rectangle; later requests of the page are at the new scale.
+    const int next = dpi == 192 ? 96 : 192;
+    const RECT nextEdges = edgesAt(frame, next);
+    SIZE size{m.width(), m.height()};
+    EXPECT_TRUE(SendMessageW(frame, 0x02E4 /* WM_GETDPISCALEDSIZE */, next, reinterpret_cast<LPARAM>(&size)));
+    EXPECT_EQ(size.cx, MulDiv(500, next, 96) + nextEdges.right - nextEdges.left);
+    EXPECT_EQ(size.cy, MulDiv(200, next, 96) + nextEdges.bottom - nextEdges.top);
+    const RECT suggested{area.work.left + 10, area.work.top + 20, area.work.left + 10 + size.cx,
+                         area.work.top + 20 + size.cy};
+    SendMessageW(frame, WM_DPICHANGED, MAKEWPARAM(next, next), reinterpret_cast<LPARAM>(&suggested));
+    m = measure(frame);
+    EXPECT_EQ(m.outer.left, suggested.left);
+    EXPECT_EQ(m.outer.top, suggested.top);
+    EXPECT_EQ(m.width(), size.cx);
+    EXPECT_EQ(m.height(), size.cy);
+    kit::win32::placeBrowserPopup(frame, SiteHost::Geometry::Width, 400);
+    m = measure(frame);
+    EXPECT_EQ(m.width(), MulDiv(400, next, 96) + nextEdges.right - nextEdges.left)
+        << "400 CSS pixels at the new scale, with that scale's frame";
+    EXPECT_EQ(m.outer.left, suggested.left) << "where Windows put it";
+    kit::win32::closeBrowserPopups();
 }
 
 // --- addresses the engine does not load ------------------------------------------------

@@ -260,6 +260,88 @@ TEST(Scale, PagesAtTheMonitorsScaleOnceWithTheUsersZoomKept) {
     }
 }
 
+// A frame's edges at each scale, as AdjustWindowRectExForDpi gives them for
+// a sizable window with a caption (the caption grows a little less than dpi / 96).
+constexpr RECT kEdges96{-8, -31, 8, 8}, kEdges120{-10, -37, 10, 10}, kEdges144{-12, -44, 12, 12},
+    kEdges192{-16, -58, 16, 16};
+
+std::string rectText(const RECT& r) {
+    return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
+           std::to_string(r.bottom);
+}
+
+TEST(Places, PageWindowsInCssPixelsTimesTheirMonitorsScale) {
+    constexpr RECT kFullHd{0, 0, 1920, 1080}, kFullHdWork{0, 0, 1920, 1040};
+    // A second monitor of 150 % right of a primary of 100 %.
+    constexpr RECT kSecond{1920, 0, 4480, 1440}, kSecondWork{1920, 0, 4480, 1400};
+    const PageWindowPlace byDefault{};
+    struct Case {
+        const char* name;
+        PageWindowPlace place;
+        RECT monitor, work;
+        int dpi;
+        RECT edges, outer;
+    } const cases[] = {
+        {"800 x 600 by default, centred, at 96", byDefault, kFullHd, kFullHdWork, 96, kEdges96, {552, 220, 1368, 859}},
+        {"at 120: 1000 x 750 inside", byDefault, kFullHd, kFullHdWork, 120, kEdges120, {450, 141, 1470, 938}},
+        {"at 144: 1200 x 900 inside", byDefault, kFullHd, kFullHdWork, 144, kEdges144, {348, 62, 1572, 1018}},
+        {"at 192, taller than the work area: as tall as it, at its top", byDefault, kFullHd, kFullHdWork, 192,
+         kEdges192, {144, 0, 1776, 1040}},
+        {"the page's place and size at 144", {30, 40, 500, 300}, kFullHd, kFullHdWork, 144, kEdges144,
+         {45, 60, 819, 566}},
+        {"the page's place and size at 120, rounded", {101, 33, 333, 201}, kFullHd, kFullHdWork, 120, kEdges120,
+         {126, 41, 562, 339}},
+        {"only a size: centred", {std::nullopt, std::nullopt, 400, 200}, kFullHd, kFullHdWork, 96, kEdges96,
+         {752, 420, 1168, 659}},
+        {"only a left: centred the other way", {700, std::nullopt, 800, 600}, kFullHd, kFullHdWork, 96, kEdges96,
+         {700, 220, 1516, 859}},
+        {"larger than the work area both ways: the work area", {500, 500, 3000, 2000}, kFullHd, kFullHdWork, 96,
+         kEdges96, {0, 0, 1920, 1040}},
+        {"a place off the work area: moved onto it", {-200, 2000, 800, 600}, kFullHd, kFullHdWork, 96, kEdges96,
+         {0, 401, 816, 1040}},
+        {"smaller than a browser allows: 100 x 100", {0, 0, 10, 10}, kFullHd, kFullHdWork, 96, kEdges96,
+         {0, 0, 116, 139}},
+        {"taskbar at the left: never under it", {0, 0, 400, 300}, kFullHd, {62, 0, 1920, 1080}, 144, kEdges144,
+         {62, 0, 686, 506}},
+        {"taskbar at the top, a laptop at 125 %", byDefault, {0, 0, 1366, 768}, {0, 40, 1366, 768}, 120, kEdges120,
+         {173, 40, 1193, 768}},
+        {"second monitor at 144: centred on it at its scale", byDefault, kSecond, kSecondWork, 144, kEdges144,
+         {2588, 242, 3812, 1198}},
+        {"second monitor: the place measured from its corner", {2020, 50, 500, 300}, kSecond, kSecondWork, 144,
+         kEdges144, {2070, 75, 2844, 581}},
+        {"second monitor: a place on the first stays on this one", {100, 50, 500, 300}, kSecond, kSecondWork, 144,
+         kEdges144, {1920, 75, 2694, 581}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rectText(pageWindowRect(c.place, c.monitor, c.work, c.dpi, c.edges)), rectText(c.outer)) << c.name;
+    }
+}
+
+TEST(Places, PageWindowWhereItIsInCssPixels) {
+    struct Case {
+        const char* name;
+        RECT outer, monitor;
+        int dpi;
+        RECT edges;
+        PageWindowPlace place;
+    } const cases[] = {
+        {"at 96", {552, 220, 1368, 859}, {0, 0, 1920, 1080}, 96, kEdges96, {552, 220, 800, 600}},
+        {"at 144", {45, 60, 819, 566}, {0, 0, 1920, 1080}, 144, kEdges144, {30, 40, 500, 300}},
+        {"on a second monitor at 144", {2070, 75, 2844, 581}, {1920, 0, 4480, 1440}, 144, kEdges144,
+         {2020, 50, 500, 300}},
+    };
+    for (const Case& c : cases) {
+        const PageWindowPlace place = pageWindowPlaceOf(c.outer, c.monitor, c.dpi, c.edges);
+        EXPECT_EQ(place, c.place) << c.name;
+        // Laid out again, it stays where it is.
+        EXPECT_EQ(rectText(pageWindowRect(place, c.monitor, c.monitor, c.dpi, c.edges)), rectText(c.outer)) << c.name;
+    }
+    // The size a new scale asks for (WM_GETDPISCALEDSIZE): the same content,
+    // the frame's edges of that scale.
+    EXPECT_EQ(pageWindowSize(500, 300, 192, kEdges192).cx, 1032);
+    EXPECT_EQ(pageWindowSize(500, 300, 192, kEdges192).cy, 674);
+}
+
 TEST(Places, TrayMenuCornerAndDragThreshold) {
     EXPECT_EQ(trayMenuCorner({1269, 11}).x, 1264);
     EXPECT_EQ(trayMenuCorner({1269, 11}).y, 6);

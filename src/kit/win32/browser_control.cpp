@@ -184,7 +184,7 @@ void BrowserControl::registerAsBrowser() {
     if (browser_) check("put_RegisterAsBrowser", browser_->put_RegisterAsBrowser(VARIANT_TRUE));
 }
 
-ComPtr<IDispatch> BrowserControl::openPopup() { return openBrowserPopup(); }
+ComPtr<IDispatch> BrowserControl::openPopup() { return openBrowserPopup(holder_); }
 
 void BrowserControl::discardPopup(IDispatch* popup) { discardBrowserPopup(popup); }
 

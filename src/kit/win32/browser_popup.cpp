@@ -1,25 +1,76 @@
 #include "kit/win32/browser_popup.h"
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "kit/win32/browser_control.h"
 #include "kit/win32/browser_host.h"
+#include "kit/win32/display.h"
+#include "kit/win32/rules.h"
 
 namespace kit::win32 {
 
 namespace {
 
-// The size a page's window has until the page asks for another.
-constexpr int kDefaultWidth = 800, kDefaultHeight = 600;
 constexpr DWORD kFrameStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+// Windows 10 1703 on asks a top-level window for its size at a new scale
+// before it moves it; the headers name it for that version only.
+constexpr UINT kGetDpiScaledSize = 0x02E4;  // WM_GETDPISCALEDSIZE
 
 // A page's window: owns its control, and is owned by its window (freed when
 // the window is destroyed).
 struct Popup {
     std::unique_ptr<BrowserControl> control;
+    PageWindowPlace place;  // what the page asked for, in CSS pixels
+    int dpi = kDesignDpi;   // the scale it is laid out at
 };
+
+// The frame's edges at this dpi. AdjustWindowRectExForDpi (Windows 10 1607
+// on) is looked up by name; before it, frames do not grow with the scale.
+FrameEdges frameEdges(int dpi) {
+    using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+    static const AdjustForDpi adjust = reinterpret_cast<AdjustForDpi>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    RECT edges{};
+    if (!adjust || !adjust(&edges, kFrameStyle, FALSE, 0, static_cast<UINT>(dpi)))
+        AdjustWindowRectEx(&edges, kFrameStyle, FALSE, 0);
+    return edges;
+}
+
+struct Screen {
+    MonitorArea area;
+    int dpi;
+};
+Screen screenOf(HMONITOR monitor) { return {monitorArea(monitor), monitorDpi(monitor)}; }
+
+RECT rectFor(const Popup& popup, const Screen& screen) {
+    return pageWindowRect(popup.place, screen.area.monitor, screen.area.work, screen.dpi, frameEdges(screen.dpi));
+}
+
+// Lays the window out again after the page asked for another place or size:
+// on the monitor it is on, at the scale Windows last gave the window.
+void layOut(HWND frame, Popup& popup) {
+    const Screen screen{monitorArea(MonitorFromWindow(frame, MONITOR_DEFAULTTONEAREST)), popup.dpi};
+    const RECT outer = rectFor(popup, screen);
+    SetWindowPos(frame, nullptr, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Where the window is now, as the page would ask for it: what a later
+// request of the page's changes only a part of.
+void keepPlace(HWND frame, Popup& popup) {
+    RECT outer{};
+    GetWindowRect(frame, &outer);
+    const MonitorArea area = monitorArea(MonitorFromWindow(frame, MONITOR_DEFAULTTONEAREST));
+    popup.place = pageWindowPlaceOf(outer, area.monitor, popup.dpi, frameEdges(popup.dpi));
+}
+
+void takeScale(Popup& popup, int dpi) {
+    popup.dpi = dpi;
+    if (popup.control) popup.control->setPageZoom(pageZoomPercent(dpi));
+}
 
 Popup* popupOf(HWND frame) { return reinterpret_cast<Popup*>(GetWindowLongPtrW(frame, GWLP_USERDATA)); }
 
@@ -36,6 +87,34 @@ LRESULT CALLBACK popupProcedure(HWND frame, UINT message, WPARAM wParam, LPARAM 
             if (popup && popup->control && popup->control->window())
                 MoveWindow(popup->control->window(), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
             return 0;
+        case kGetDpiScaledSize:
+            // The content keeps its size in CSS pixels; only the frame's
+            // edges differ at the new scale, so it is not scaled as a whole.
+            // Windows passes the size the window is about to have here.
+            if (popup && wParam > 0 && lParam) {
+                auto& size = *reinterpret_cast<SIZE*>(lParam);
+                const FrameEdges now = frameEdges(popup->dpi);
+                const int dpi = static_cast<int>(wParam);
+                size = pageWindowSize(designLength(size.cx - (now.right - now.left), popup->dpi),
+                                      designLength(size.cy - (now.bottom - now.top), popup->dpi), dpi, frameEdges(dpi));
+                return TRUE;
+            }
+            break;
+        case WM_DPICHANGED:
+            // On a monitor of another scale: the rectangle Windows suggests,
+            // and the pages zoomed to the new scale.
+            if (popup) {
+                const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+                takeScale(*popup, HIWORD(wParam));
+                SetWindowPos(frame, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                             suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+                keepPlace(frame, *popup);
+            }
+            return 0;
+        case WM_EXITSIZEMOVE:
+            // Moved or sized by the user: a page's later request starts there.
+            if (popup) keepPlace(frame, *popup);
+            break;
         case WM_SETFOCUS:
             if (popup && popup->control && popup->control->window()) SetFocus(popup->control->window());
             return 0;
@@ -79,21 +158,29 @@ bool registerPopupClass(HINSTANCE instance) {
 
 }  // namespace
 
-ComPtr<IDispatch> openBrowserPopup() {
+ComPtr<IDispatch> openBrowserPopup(HWND opener) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     if (!registerPopupClass(instance)) return {};
+    auto popup = std::make_unique<Popup>();
+    // On the monitor the opening window is on, at its scale; made there, so
+    // Windows gives the window that monitor's dpi from the start.
+    const HWND root = opener ? GetAncestor(opener, GA_ROOT) : nullptr;
+    const Screen screen = screenOf(root ? MonitorFromWindow(root, MONITOR_DEFAULTTOPRIMARY) : primaryMonitor());
+    popup->dpi = screen.dpi;
+    const RECT outer = rectFor(*popup, screen);
     // Owned by no window: a modal window of the program, which disables the
     // program's other windows, leaves a page's window usable.
-    const HWND frame = CreateWindowExW(0, kBrowserPopupClass, L"", kFrameStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                                       kDefaultWidth, kDefaultHeight, nullptr, nullptr, instance, nullptr);
+    const HWND frame = CreateWindowExW(0, kBrowserPopupClass, L"", kFrameStyle, outer.left, outer.top,
+                                       outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance,
+                                       nullptr);
     if (!frame) return {};
-    auto popup = std::make_unique<Popup>();
     RECT area{};
     GetClientRect(frame, &area);
     popup->control = std::make_unique<BrowserControl>(frame, area, false);
     // Before the engine has the object back, so the page that asked can find
     // its window by name and be its opener.
     popup->control->registerAsBrowser();
+    takeScale(*popup, popup->dpi);
     ComPtr<IDispatch> application = popup->control->application();
     SetWindowLongPtrW(frame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(popup.release()));
     if (!application) {
@@ -121,21 +208,17 @@ void setBrowserPopupTitle(HWND frame, const std::wstring& title) {
 }
 
 void placeBrowserPopup(HWND frame, SiteHost::Geometry which, long value) {
-    if (!isPopup(frame)) return;
-    RECT outer{};
-    GetWindowRect(frame, &outer);
-    int left = outer.left, top = outer.top, width = outer.right - outer.left, height = outer.bottom - outer.top;
-    // A page gives the size of its content; the frame adds its edges.
-    RECT client{};
-    GetClientRect(frame, &client);
-    const int edgeWidth = width - client.right, edgeHeight = height - client.bottom;
+    Popup* popup = isPopup(frame) ? popupOf(frame) : nullptr;
+    if (!popup) return;
+    // CSS pixels: the outer corner, and the size of the content.
+    const int css = static_cast<int>(std::clamp<long>(value, -(1L << 20), 1L << 20));
     switch (which) {
-        case SiteHost::Geometry::Left: left = value; break;
-        case SiteHost::Geometry::Top: top = value; break;
-        case SiteHost::Geometry::Width: width = static_cast<int>(value) + edgeWidth; break;
-        case SiteHost::Geometry::Height: height = static_cast<int>(value) + edgeHeight; break;
+        case SiteHost::Geometry::Left: popup->place.left = css; break;
+        case SiteHost::Geometry::Top: popup->place.top = css; break;
+        case SiteHost::Geometry::Width: popup->place.width = css; break;
+        case SiteHost::Geometry::Height: popup->place.height = css; break;
     }
-    SetWindowPos(frame, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    layOut(frame, *popup);
 }
 
 bool translatePopupKey(MSG& message) {

@@ -16,8 +16,10 @@ inline constexpr wchar_t kBrowserPopupClass[] = L"LanqueBrowserPopup";
 
 // A new window, shown, with a browser that has not navigated yet and is
 // registered as a browser (window.opener, named windows); its automation
-// object, or empty when no window or control can be made.
-ComPtr<IDispatch> openBrowserPopup();
+// object, or empty when no window or control can be made. It opens on the
+// monitor of `opener`'s window (the primary one without), 800 x 600 CSS
+// pixels at that monitor's scale, its pages zoomed to it.
+ComPtr<IDispatch> openBrowserPopup(HWND opener = nullptr);
 
 // Closes the window whose control's automation object is `popup`, once the
 // queue is next served; nothing when it is none of these windows.
@@ -26,6 +28,8 @@ void discardBrowserPopup(IDispatch* popup);
 // Carries out what a page asks of its own window (`frame`, one of the above).
 void closeBrowserPopup(HWND frame);
 void setBrowserPopupTitle(HWND frame, const std::wstring& title);
+// A page's left, top, width or height (DWebBrowserEvents2::WindowSet...),
+// in CSS pixels; the window keeps to its monitor's work area.
 void placeBrowserPopup(HWND frame, SiteHost::Geometry which, long value);
 
 }  // namespace kit::win32

@@ -156,6 +156,44 @@ int PageZoom::toSet(int current) {
     const int showing = current > 0 ? current : shown_;
     shown_ = zoom;
     return showing == zoom ? 0 : zoom;
+namespace {
+
+// Far beyond any screen, yet clear of overflow in the scaling.
+constexpr int kPageLengthLimit = 1 << 20;
+
+int pageLength(int css) { return std::clamp(css, -kPageLengthLimit, kPageLengthLimit); }
+
+}  // namespace
+
+SIZE pageWindowSize(int width, int height, int dpi, const FrameEdges& edges) {
+    const auto content = [dpi](int css) { return scaled(std::clamp(css, kPageWindowMinimum, kPageLengthLimit), dpi); };
+    return {content(width) + edges.right - edges.left, content(height) + edges.bottom - edges.top};
+}
+
+RECT pageWindowRect(const PageWindowPlace& place, const RECT& monitor, const RECT& workArea, int dpi,
+                    const FrameEdges& edges) {
+    SIZE size = pageWindowSize(place.width, place.height, dpi, edges);
+    // Larger than the work area, the frame and its edges could not be reached.
+    size.cx = std::min<LONG>(size.cx, std::max<LONG>(workArea.right - workArea.left, 0));
+    size.cy = std::min<LONG>(size.cy, std::max<LONG>(workArea.bottom - workArea.top, 0));
+    const POINT centred = placedOrigin(monitor, workArea, size);
+    const auto at = [dpi](const std::optional<int>& css, LONG origin, LONG centre, LONG first, LONG last,
+                          LONG length) -> LONG {
+        if (!css) return centre;
+        const LONG wanted = origin + scaled(pageLength(*css) - pageLength(origin), dpi);
+        return std::clamp(wanted, first, std::max(first, last - length));
+    };
+    const LONG left = at(place.left, monitor.left, centred.x, workArea.left, workArea.right, size.cx);
+    const LONG top = at(place.top, monitor.top, centred.y, workArea.top, workArea.bottom, size.cy);
+    return {left, top, left + size.cx, top + size.cy};
+}
+
+PageWindowPlace pageWindowPlaceOf(const RECT& outer, const RECT& monitor, int dpi, const FrameEdges& edges) {
+    const auto css = [dpi](LONG pixels) { return designLength(pixels, dpi); };
+    return {.left = monitor.left + css(outer.left - monitor.left),
+            .top = monitor.top + css(outer.top - monitor.top),
+            .width = css(outer.right - outer.left - (edges.right - edges.left)),
+            .height = css(outer.bottom - outer.top - (edges.bottom - edges.top))};
 }
 
 bool beyondDragThreshold(POINT press, POINT now, SIZE threshold) {

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -113,6 +114,32 @@ private:
     int userZoom_ = 10000;  // the user's own factor in hundredths of a percent
     int shown_;             // what the control was last seen or set to show
 };
+
+// A window a page opens for itself (window.open, target="_blank"). The page
+// speaks in CSS pixels: the size of its content and the place of the
+// window's outer corner; the window takes them times its monitor's scale.
+struct PageWindowPlace {
+    // The outer corner, measured from the monitor's own corner, which keeps
+    // its place; none: centred on the monitor.
+    std::optional<int> left, top;
+    int width = 800, height = 600;  // the content, less the frame
+    bool operator==(const PageWindowPlace&) const = default;
+};
+// The content is never smaller than this (CSS pixels), as in browsers.
+inline constexpr int kPageWindowMinimum = 100;
+// The frame's edges as AdjustWindowRectExForDpi makes them of an empty
+// rectangle at the same dpi: left and top negative, right and bottom positive.
+using FrameEdges = RECT;
+// The outer size of a window whose content is this many CSS pixels.
+SIZE pageWindowSize(int width, int height, int dpi, const FrameEdges& edges);
+// The window's outer rectangle on a monitor of this scale: never larger than
+// the work area and never starting off it; without a place of its own, centred
+// by the rule of centred windows (placedOrigin).
+RECT pageWindowRect(const PageWindowPlace& place, const RECT& monitor, const RECT& workArea, int dpi,
+                    const FrameEdges& edges);
+// What a page would ask for to have the window where it is now (moved by the
+// user, or onto another monitor): its corner and content size in CSS pixels.
+PageWindowPlace pageWindowPlaceOf(const RECT& outer, const RECT& monitor, int dpi, const FrameEdges& edges);
 
 // True once the pointer has left the drag rectangle around the press.
 bool beyondDragThreshold(POINT press, POINT now, SIZE threshold);
