@@ -52,7 +52,8 @@ bool copyRuns(const ProgramPaths& paths);
 bool endRunningCopies(const ProgramPaths& paths, std::chrono::milliseconds patience);
 // A copy refused the lock asks the one holding it to come forward.
 void bringRunningCopyForward(App& app);
-// (Re)writes the desktop shortcut to the launcher; failures are ignored.
+// Writes the desktop shortcut to the launcher when it is missing or differs;
+// failures are ignored.
 void ensureDesktopShortcut(App& app);
 // No more events, exit routine once, platform services released, exit.
 [[noreturn]] void endProgram(App& app, int code);

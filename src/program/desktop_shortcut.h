@@ -19,10 +19,23 @@ std::string launcherPath(const std::string& programFolder);
 std::string quoteExecArgument(std::string_view path);
 std::string desktopEntryText(const std::string& programFolder);
 
-// Writes the shortcut afresh into an existing desktop folder (never created),
-// through a temporary file and a rename (Linux: mode 0755; Windows: target
-// the launcher, show command SW_SHOW, nothing else set). False on any
-// failure; nothing outside the folder is ever written or followed.
-bool writeDesktopShortcut(const std::string& desktopFolder, const std::string& programFolder);
+// Linux only: a desktop entry as found on the desktop.
+struct FoundEntry {
+    bool regularFile = false;  // false when missing, unreadable, a symbolic link or anything but a file
+    unsigned mode = 0;         // permission bits, set-id and sticky bits included
+    std::string text;
+};
+// Whether the found entry must be written again to be the one the program
+// writes: that text, mode 0755, a file of its own.
+bool entryNeedsRewrite(const FoundEntry& found, const std::string& wantedText);
+
+// Brings the shortcut in an existing desktop folder (never created) to what
+// it should be (Linux: desktopEntryText with mode 0755; Windows: target the
+// launcher, show command SW_SHOW, nothing else set). A shortcut that already
+// is so is left untouched, not even opened for writing, so synced or
+// protected desktops see no change; a missing, edited or unreadable one is
+// written through a temporary file and a rename. True when the shortcut is
+// right afterwards; nothing outside the folder is ever written or followed.
+bool updateDesktopShortcut(const std::string& desktopFolder, const std::string& programFolder);
 
 }  // namespace program

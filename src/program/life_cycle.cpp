@@ -71,7 +71,7 @@ bool endRunningCopies(const ProgramPaths& paths, std::chrono::milliseconds patie
 }
 
 void ensureDesktopShortcut(App& app) {
-    writeDesktopShortcut(app.paths.desktopFolder, app.paths.folder);
+    updateDesktopShortcut(app.paths.desktopFolder, app.paths.folder);
 }
 
 void releaseSettings(App& app) {

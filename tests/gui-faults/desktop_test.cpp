@@ -1,11 +1,14 @@
 // Desktops that get in the way: no desktop folder, one the program may not
 // write, a shortcut path taken by a folder or by a link out of the desktop,
+// one synced or watched that must see no write when its shortcut is intact,
 // a lock file that cannot be opened, no HOME. The program runs all the same
 // and writes nothing outside the places it owns.
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 
@@ -31,6 +34,20 @@ int leftovers(const fs::path& folder) {
         count += e.path().filename().string().rfind(".lanque-shortcut-", 0) == 0;
     }
     return count;
+}
+
+// The modification time of a path itself, symbolic links not followed.
+std::int64_t modifiedAt(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return -1;
+    return st.st_mtim.tv_sec * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
+// Far in the past, so that any later write shows.
+constexpr std::int64_t kIn2001 = 1'000'000'000LL * 1'000'000'000;
+void ageTo2001(const fs::path& path) {
+    const timespec times[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }
 
 // Whether some process holds an exclusive lock on the file.
@@ -115,6 +132,21 @@ std::vector<DesktopRow> desktopRows() {
              EXPECT_FALSE(fs::is_symlink(shortcut));
              EXPECT_NE(readFile(shortcut).find("[Desktop Entry]"), std::string::npos) << "the shortcut was not written";
              EXPECT_EQ(leftovers(s.home / "Desktop"), 0);
+         }},
+        {.name = "shortcut_intact_is_left_alone",
+         .arrange = [](Stage& s) {
+             const fs::path shortcut = s.home / "Desktop" / kShortcut;
+             std::ofstream(shortcut, std::ios::binary) << "[Desktop Entry]\nType=Application\nName=岚鹊淘宝互刷软件\nExec=\""
+                                                       << (s.temp / "bin").string() << "/岚鹊软件启动\"\n";
+             fs::permissions(shortcut, fs::perms(0755));
+             ageTo2001(shortcut);
+             ageTo2001(s.home / "Desktop");
+         },
+         // The shortcut is seen to before the portal shows, so by now it
+         // would have been written.
+         .check = [](const Stage& s) {
+             EXPECT_EQ(modifiedAt(s.home / "Desktop" / kShortcut), kIn2001) << "the intact shortcut was written";
+             EXPECT_EQ(modifiedAt(s.home / "Desktop"), kIn2001) << "a file was made or renamed on the desktop";
          }},
         {.name = "lock_path_is_a_folder",
          .arrange = [](Stage& s) { fs::create_directories(s.temp / "binlanque-portal"); },
