@@ -156,6 +156,8 @@ int PageZoom::toSet(int current) {
     const int showing = current > 0 ? current : shown_;
     shown_ = zoom;
     return showing == zoom ? 0 : zoom;
+}
+
 namespace {
 
 // Far beyond any screen, yet clear of overflow in the scaling.
