@@ -22,10 +22,9 @@ GVariant* noticeHints(const picture::Image& icon) {
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(kDesktopEntry));
     if (!icon.empty()) {
-        GVariant* pixels =
-            g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, icon.rgba.data(), icon.rgba.size(), 1);
-        g_variant_builder_add(&hints, "{sv}", "image-data",
-                              g_variant_new("(iiibii@ay)", icon.width, icon.height, icon.width * 4, TRUE, 8, 4, pixels));
+        GVariant* pixels = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, icon.rgba.data(), icon.rgba.size(), 1);
+        GVariant* image = g_variant_new("(iiibii@ay)", icon.width, icon.height, icon.width * 4, TRUE, 8, 4, pixels);
+        g_variant_builder_add(&hints, "{sv}", "image-data", image);
     }
     return g_variant_builder_end(&hints);
 }
@@ -51,7 +50,8 @@ void sendDesktopNotice(const std::string& title, const std::string& text, const 
                                          g_variant_new_strv(nullptr, 0), noticeHints(icon), -1);
     // The call holds the bus until it is answered; nothing of ours is left to outlive.
     g_dbus_connection_call(bus.get(), kNoticeName, kNoticePath, kNoticeName, "Notify", parameters,
-                           G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kNoticeCallTimeoutMs, nullptr, onSent, nullptr);
+                           G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kNoticeCallTimeoutMs, nullptr, onSent,
+                           nullptr);
 }
 
 }  // namespace kit::gtk

@@ -66,7 +66,9 @@ void TrayIcon::show(const picture::Image& image) {
     source_ = image;
     makePictures();
     if (!added_) {
-        if (failedAdds_ == 0) add();  // else the retry timer adds it
+        // While a retry waits, it adds the new picture; after the tries
+        // have given up, each new picture is one more try.
+        if (!retrying_) add();
         return;
     }
     NOTIFYICONDATAW d = data(NIF_MESSAGE | NIF_ICON | NIF_TIP);
@@ -75,12 +77,15 @@ void TrayIcon::show(const picture::Image& image) {
 
 void TrayIcon::add() {
     KillTimer(window_, retryTimer_);
+    retrying_ = false;
     NOTIFYICONDATAW d = data(NIF_MESSAGE | NIF_ICON | NIF_TIP);
     // A shell that kept the icon (a TaskbarCreated for a scale change)
     // refuses a second add but takes the change.
     added_ = Shell_NotifyIconW(NIM_ADD, &d) || Shell_NotifyIconW(NIM_MODIFY, &d);
     if (added_) {
-        if (failedAdds_ > 0) base::debugLog(G_LOG_DOMAIN, "tray icon added after " + std::to_string(failedAdds_) + " refusals");
+        if (failedAdds_ > 0) {
+            base::debugLog(G_LOG_DOMAIN, "tray icon added after " + std::to_string(failedAdds_) + " refusals");
+        }
         failedAdds_ = 0;
         if (pendingNotice_) {
             const Notice notice = std::move(*pendingNotice_);
@@ -93,7 +98,7 @@ void TrayIcon::add() {
     const UINT delay = trayRetryDelayMs(failedAdds_);
     base::debugLog(G_LOG_DOMAIN, "tray icon refused (" + std::to_string(failedAdds_) + "), next try in " +
                                      std::to_string(delay) + " ms");
-    if (delay > 0) SetTimer(window_, retryTimer_, delay, nullptr);
+    retrying_ = delay > 0 && SetTimer(window_, retryTimer_, delay, nullptr) != 0;
 }
 
 void TrayIcon::taskbarCreated() {

@@ -57,7 +57,8 @@ private:
     IconHandle icon_;
     IconHandle noticeIcon_;  // the larger picture beside a notice's text
     bool added_ = false;
-    int failedAdds_ = 0;
+    int failedAdds_ = 0;  // refused adds in a row
+    bool retrying_ = false;  // the retry timer runs
     std::optional<Notice> pendingNotice_;
 };
 
