@@ -13,7 +13,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from winsession import (GuiTest, Program, Screen, click, double_click, drag, eventually, key, main, run_tool,
-                        screen_size, tray_icons)
+                        save_screenshot, screen_size, tray_icons, x_windows)
 
 PICTURES = pathlib.Path(__file__).resolve().parents[1] / "data" / "pictures"
 
@@ -507,6 +507,23 @@ class Tray(GuiTest):
                 self.assertTrue(eventually(lambda: tray_icons() == []), "the icon stayed")
                 self.driver.request("destroy tray", "ok destroy")
                 eventually(lambda: self.driver.info("tray") is None)
+
+    def test_a_notice_shows_by_the_icon(self):
+        icon = self.show_icon()
+        self.assertTrue(icon, "no icon docked")
+        before = set(x_windows("explorer.exe"))
+        self.driver.request("notice tray 岚鹊淘宝互刷软件|程序仍在运行。单击通知区域中的图标可重新打开窗口。", "ok notice")
+
+        def balloon():
+            # Wine's desktop process draws it, a window wider than the icon
+            # reaching down from it.
+            new = [w for w in x_windows("explorer.exe") if w not in before and w[2] > 100]
+            return [w for w in new if w[1] <= icon[1] + icon[3] + 10 and w[1] + w[3] > icon[1] + icon[3]]
+
+        shown = eventually(balloon, 15)
+        self.assertTrue(shown, "no notice by the icon")
+        time.sleep(0.3)  # its first paint
+        save_screenshot("screenshots/tray-notice-%s.png" % os.environ.get("LC_ALL", "default"))
 
     def test_setting_the_icon_again_keeps_one_icon(self):
         self.assertTrue(self.show_icon(), "no icon docked")
