@@ -111,6 +111,10 @@ public:
     virtual void setTrayIcon(WindowId window, const Bytes& iconFile) = 0;
     virtual void removeTrayIcon(WindowId window) = 0;
     virtual void popupTrayMenu(WindowId window, std::string_view menuItem) = 0;
+    // A short notification from the window's tray icon (a balloon, or the
+    // desktop's notification service); nothing when the window has no icon
+    // or the desktop has nowhere to show one.
+    virtual void showTrayNotice(WindowId window, const Text& title, const Text& text) = 0;
     // False when the desktop has nowhere to show a tray icon.
     virtual bool trayAvailable() = 0;
 

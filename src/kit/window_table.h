@@ -109,6 +109,10 @@ public:
         if (stopped_) return;
         if (auto w = find(window)) w->popupMenu(menuItem);
     }
+    void showTrayNotice(WindowId window, const Text& title, const Text& text) override {
+        if (stopped_) return;
+        if (auto w = find(window)) w->showTrayNotice(title, text);
+    }
 
 protected:
     // A window of that name that is open already is brought forward and

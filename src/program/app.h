@@ -36,6 +36,7 @@ struct App {
     InstanceLock lock = {};
     std::string lockPath;  // the lock this copy holds or was refused; empty when none could be made
     InstanceCalls calls = {};
+    bool trayNoticeShown = false;  // the first hide to the tray tells where the portal went, once a run
     bool settingsReleased = false;
     bool ending = false;
 };

@@ -1,15 +1,26 @@
 #include "program/tray.h"
 
+#include "base/text.h"
 #include "resources/resources.h"
 #include "program/app.h"
 
 namespace program {
+
+namespace {
+// New icons go to the tray's overflow on current Windows, so a user who
+// hides the portal for the first time is told where it went.
+constexpr std::string_view kNoticeTitle = "岚鹊淘宝互刷软件";
+constexpr std::string_view kNoticeText = "程序仍在运行。单击通知区域中的图标可重新打开窗口。";
+}  // namespace
 
 void hideToTray(App& app, kit::WindowId window) {
     app.kit.setWindowState(window, kit::WindowState::Minimised);
     if (!app.kit.trayAvailable()) return;
     app.kit.setTrayIcon(window, resources::builtinBytes("program.ico"));
     app.kit.setVisible(window, false);
+    if (app.trayNoticeShown) return;
+    app.trayNoticeShown = true;
+    app.kit.showTrayNotice(window, base::utf8ToCp936(kNoticeTitle), base::utf8ToCp936(kNoticeText));
 }
 
 void showFromTray(App& app, kit::WindowId window) {

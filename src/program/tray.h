@@ -7,8 +7,9 @@ namespace program {
 
 struct App;
 
-// Minimise, set the icon again, hide. Where the desktop has no tray, the
-// window is only minimised so that the user can always get it back.
+// Minimise, set the icon again, hide; the first time in a run the icon also
+// says that the portal still runs. Where the desktop has no tray, the window
+// is only minimised so that the user can always get it back.
 void hideToTray(App& app, kit::WindowId window);
 // Shows the portal again, centred and in front: a click on the icon, or a
 // second start.

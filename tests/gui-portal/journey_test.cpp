@@ -4,6 +4,7 @@
 #include <iterator>
 #include <thread>
 
+#include "notice_service.h"
 #include "portal_fixture.h"
 #include "process_tree.h"
 #include "windows/main_window.h"
@@ -254,6 +255,26 @@ TEST_F(Journey, HideToTrayShowAgainAndExitFromTheMenu) {
     desktop::click(popup[0].x + popup[0].width / 2, popup[0].y + popup[0].height / 2);
     EXPECT_EQ(portal->waitExit(), 0);
     EXPECT_TRUE(desktop::waitFor([] { return desktop::trayIcons().empty(); }, 5s)) << "the icon stayed behind";
+}
+
+TEST_F(Journey, OnlyTheFirstHideOfARunNotifies) {
+    NoticeService service;
+    ASSERT_TRUE(service.serving()) << "the test's notification service did not get its name on the session bus";
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("hide " + std::to_string(i + 1));
+        clickRoundButton();
+        ASSERT_TRUE(desktop::waitFor([&] { return !portalShown(); }, 10s)) << "the round button did not hide the portal";
+        const auto icons = desktop::trayIcons();
+        ASSERT_EQ(icons.size(), 1u);
+        desktop::click(icons[0].x + icons[0].width / 2, icons[0].y + icons[0].height / 2);
+        ASSERT_TRUE(desktop::waitWindow(portal->pid(), "MainWindow", 10s)) << "a tray click did not bring it back";
+    }
+    EXPECT_TRUE(desktop::waitFor([&] { return !service.noticesFrom(portal->pid()).empty(); }, 10s));
+    std::this_thread::sleep_for(1s);  // a second one would have come by now
+    const auto notices = service.noticesFrom(portal->pid());
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].summary, "岚鹊淘宝互刷软件");
+    EXPECT_EQ(notices[0].body, "程序仍在运行。单击通知区域中的图标可重新打开窗口。");
 }
 
 }  // namespace

@@ -267,6 +267,13 @@ void RecordingKit::popupTrayMenu(kit::WindowId id, std::string_view menuItem) {
     record("popupTrayMenu(" + std::string(w->layout.window.name) + ", " + std::string(menuItem) + ")");
 }
 
+void RecordingKit::showTrayNotice(kit::WindowId id, const kit::Text& title, const kit::Text& text) {
+    WindowState* w = window(id);
+    // As the real kits: a notice comes from an icon.
+    if (!w || !w->hasTray) return;
+    record("showTrayNotice(" + std::string(w->layout.window.name) + ", " + title + ", " + text + ")");
+}
+
 void RecordingKit::run() { record("run()"); }
 
 void RecordingKit::stop() {

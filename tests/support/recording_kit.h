@@ -78,6 +78,7 @@ public:
     void setTrayIcon(kit::WindowId window, const kit::Bytes& iconFile) override;
     void removeTrayIcon(kit::WindowId window) override;
     void popupTrayMenu(kit::WindowId window, std::string_view menuItem) override;
+    void showTrayNotice(kit::WindowId window, const kit::Text& title, const kit::Text& text) override;
     bool trayAvailable() override { return trayHost; }
     void warmUp(std::function<void()>) override { record("warmUp()"); }
     void run() override;

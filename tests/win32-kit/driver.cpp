@@ -8,6 +8,7 @@
 // Commands (WINDOW and CONTROL are layout names):
 //   open WINDOW [modal]      -> opened WINDOW ID     (modal: opening WINDOW, later returned WINDOW ID)
 //   destroy|round|tray|untray|popup WINDOW
+//   notice WINDOW TITLE|TEXT  (a notice from the window's tray icon)
 //   visible WINDOW 0|1, state WINDOW N, border WINDOW N
 //   size WINDOW              -> size WINDOW W H
 //   info WINDOW              -> info WINDOW none, or info WINDOW KEY VALUE... (see describeWindow)
@@ -133,6 +134,12 @@ public:
         else if (verb == "tray") kit_.setTrayIcon(w, resources::builtinBytes("program.ico"));
         else if (verb == "untray") kit_.removeTrayIcon(w);
         else if (verb == "popup") kit_.popupTrayMenu(w, "文件");
+        else if (verb == "notice") {
+            const std::string both = rest();
+            const std::size_t bar = both.find('|');
+            kit_.showTrayNotice(w, base::utf8ToCp936(both.substr(0, bar)),
+                                base::utf8ToCp936(bar == std::string::npos ? "" : both.substr(bar + 1)));
+        }
         else if (verb == "visible") kit_.setVisible(w, rest() == "1");
         else if (verb == "state") kit_.setWindowState(w, static_cast<kit::WindowState>(std::stoi(rest())));
         else if (verb == "border") kit_.setBorder(w, static_cast<kit::Border>(std::stoi(rest())));

@@ -12,8 +12,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from winsession import (GuiTest, Screen, click, double_click, drag, eventually, key, main, run_tool, screen_size,
-                        tray_icons)
+from winsession import (GuiTest, Program, Screen, click, double_click, drag, eventually, key, main, run_tool,
+                        save_screenshot, screen_size, tray_icons, x_windows)
 
 PICTURES = pathlib.Path(__file__).resolve().parents[1] / "data" / "pictures"
 
@@ -508,6 +508,23 @@ class Tray(GuiTest):
                 self.driver.request("destroy tray", "ok destroy")
                 eventually(lambda: self.driver.info("tray") is None)
 
+    def test_a_notice_shows_by_the_icon(self):
+        icon = self.show_icon()
+        self.assertTrue(icon, "no icon docked")
+        before = set(x_windows("explorer.exe"))
+        self.driver.request("notice tray 岚鹊淘宝互刷软件|程序仍在运行。单击通知区域中的图标可重新打开窗口。", "ok notice")
+
+        def balloon():
+            # Wine's desktop process draws it, a window wider than the icon
+            # reaching down from it.
+            new = [w for w in x_windows("explorer.exe") if w not in before and w[2] > 100]
+            return [w for w in new if w[1] <= icon[1] + icon[3] + 10 and w[1] + w[3] > icon[1] + icon[3]]
+
+        shown = eventually(balloon, 15)
+        self.assertTrue(shown, "no notice by the icon")
+        time.sleep(0.3)  # its first paint
+        save_screenshot("screenshots/tray-notice-%s.png" % os.environ.get("LC_ALL", "default"))
+
     def test_setting_the_icon_again_keeps_one_icon(self):
         self.assertTrue(self.show_icon(), "no icon docked")
         for _ in range(3):
@@ -515,6 +532,94 @@ class Tray(GuiTest):
         self.driver.sync()
         time.sleep(0.5)
         self.assertEqual(len(tray_icons()), 1)
+
+
+NIM_ADD, NIM_MODIFY, NIM_DELETE = 0, 1, 2
+NIF_ICON, NIF_INFO = 0x2, 0x10
+
+
+class TrayHost(GuiTest):
+    """The icon against a stand-in notification area (LANQUE_FAKE_TRAY) that
+    refuses, takes and restarts when told, and records each request."""
+
+    def setUp(self):
+        self.folder = pathlib.Path(tempfile.mkdtemp())
+        self.host = Program(os.environ["LANQUE_FAKE_TRAY"], [to_windows_path(str(self.folder))])
+        if not self.host.wait_for("ready", timeout=30):
+            raise RuntimeError("the stand-in tray did not start")
+        super().setUp()
+        self.assertTrue(self.driver.open_shown("tray"))
+
+    def tearDown(self):
+        super().tearDown()
+        self.host.end()
+
+    def calls(self, start=0):
+        """(message, flags, taken, data) of each request from line `start` on."""
+        found = []
+        for line in self.host.lines_from(start, "call "):
+            _, message, flags, answer, n = line.split()
+            data = (self.folder / ("call-%s.bin" % n)).read_bytes()
+            found.append((int(message), int(flags), answer == "taken", data))
+        return found
+
+    def wait_calls(self, condition, start=0, timeout=15):
+        return eventually(lambda: condition(self.calls(start)) or None, timeout)
+
+    def tell(self, command):
+        self.assertTrue(self.host.request(command, "ok " + command), "the stand-in tray did not answer")
+
+    def test_an_icon_the_shell_refused_comes_once_it_takes_icons(self):
+        self.tell("refuse")
+        self.driver.request("tray tray", "ok tray")
+        # Tried again while refused, a second or so apart.
+        self.assertTrue(self.wait_calls(lambda calls: sum(1 for c in calls if c[0] == NIM_ADD) >= 2),
+                        "no second try after a refused add")
+        self.assertFalse(any(c[2] for c in self.calls()), "a refusing tray took something")
+        # A notice meanwhile waits for the icon.
+        self.driver.request("notice tray 岚鹊淘宝互刷软件|程序仍在运行。", "ok notice")
+        self.assertFalse(any(c[1] & NIF_INFO for c in self.calls()), "a notice went to a tray without the icon")
+        start = self.host.line_count()
+        self.tell("accept")
+        taken = self.wait_calls(lambda calls: [c for c in calls if c[2]], start, 20)
+        self.assertTrue(taken, "the icon never came once the tray took icons")
+        self.assertEqual(taken[0][0], NIM_ADD)
+        self.assertTrue(taken[0][1] & NIF_ICON)
+        notices = self.wait_calls(lambda calls: [c for c in calls if c[1] & NIF_INFO], start)
+        self.assertTrue(notices, "the notice kept back was not shown once the icon came")
+        self.assertEqual((notices[0][0], notices[0][2]), (NIM_MODIFY, True))
+        self.assertIn("岚鹊淘宝互刷软件".encode("utf-16-le"), notices[0][3])
+        self.assertIn("程序仍在运行。".encode("utf-16-le"), notices[0][3])
+        # Added: no more tries.
+        count = len(self.calls())
+        time.sleep(3)
+        self.assertEqual(len(self.calls()), count, "tries went on after the icon was added")
+
+    def test_every_new_taskbar_gets_the_icon_again(self):
+        self.driver.request("tray tray", "ok tray")
+        self.assertTrue(self.wait_calls(lambda calls: [c for c in calls if c[0] == NIM_ADD and c[2]]))
+        for restart in range(2):
+            with self.subTest(restart=restart):
+                start = self.host.line_count()
+                self.tell("announce")
+                added = self.wait_calls(lambda calls: [c for c in calls if c[0] == NIM_ADD], start)
+                self.assertTrue(added, "the icon was not added to the new taskbar")
+                self.assertTrue(added[0][2])
+
+    def test_removing_the_icon_ends_the_tries(self):
+        self.tell("refuse")
+        self.driver.request("tray tray", "ok tray")
+        self.assertTrue(self.wait_calls(lambda calls: sum(1 for c in calls if c[0] == NIM_ADD) >= 2))
+        self.driver.request("untray tray", "ok untray")
+        self.driver.sync()
+        count = len(self.calls())
+        time.sleep(5)  # past the next tries' time
+        self.assertEqual(len(self.calls()), count, "a removed icon was tried again")
+        start = self.host.line_count()
+        self.tell("accept")
+        self.tell("announce")
+        time.sleep(2)
+        self.assertEqual(self.calls(start), [], "a removed icon came back with a new taskbar")
 
 
 class Desktop(GuiTest):

@@ -278,7 +278,8 @@ class Scale(PortalSession):
     """The strip and the portal at 100, 125, 150 and 200 % display scale:
     each length of the layout times dpi / 96 as Windows sees the windows,
     the portal centred on the screen and kept inside the work area, its
-    corners cut round where they are on the screen; a screenshot of each."""
+    corners cut round where they are on the screen, the tray icon's size;
+    a screenshot of each."""
 
     def tearDown(self):
         super().tearDown()
@@ -318,6 +319,10 @@ class Scale(PortalSession):
                 if left > 0:
                     self.assertEqual(screen.at(left, top), screen.at(left - 1, top), "the corner is not cut")
                     self.assertNotEqual(screen.at(left + scaled(15, dpi), top), screen.at(left - 1, top))
+                # The tray icon's picture is made at the tray's size for the
+                # dpi, not stretched by the shell from 16 pixels.
+                tray_size = {96: 16, 120: 20, 144: 24, 192: 32}[dpi]
+                self.assertIn("tray icon %d px at %d dpi" % (tray_size, dpi), log.read_text("utf-8", "replace"))
                 program.process.kill()
                 program.process.wait()
                 self.assertTrue(eventually(lambda: not x_windows(PROGRAM), 10))

@@ -103,6 +103,59 @@ TEST(Tray, NotificationsByMouseMessage) {
     for (const Case& c : cases) EXPECT_EQ(trayEventFor(c.message), c.event) << c.name;
 }
 
+TEST(Tray, IconSizeFollowsTheDpi) {
+    struct Case {
+        const char* name;
+        int dpi, metric, size;
+    } const cases[] = {
+        {"100 %, no metric for the dpi (before Windows 10)", 96, 0, 16},
+        {"125 %", 120, 0, 20},
+        {"150 %", 144, 0, 24},
+        {"200 %", 192, 0, 32},
+        {"175 % rounds to the nearest pixel", 168, 0, 28},
+        {"the system's metric for the dpi wins", 144, 24, 24},
+        {"even where it differs from the scaled size", 120, 22, 22},
+        {"an absurd metric is not believed", 144, 4000, 24},
+        {"a negative metric is none", 192, -1, 32},
+        {"no dpi is 100 %", 0, 0, 16},
+    };
+    for (const Case& c : cases) EXPECT_EQ(trayIconSize(c.dpi, c.metric), c.size) << c.name;
+}
+
+TEST(Tray, RefusedAddsAreRetriedAFewSecondsApartThenLeftToTheTaskbar) {
+    struct Case {
+        int failedAdds;
+        UINT delay;
+    } const cases[] = {
+        {0, 0},  // nothing failed: nothing to retry
+        {1, 1000}, {2, 2000}, {3, 3000}, {4, 5000}, {5, 5000}, {39, 5000},
+        {40, 0},  // given up: TaskbarCreated adds it when the shell is ready
+        {1000, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(trayRetryDelayMs(c.failedAdds), c.delay) << c.failedAdds << " failed";
+    UINT total = 0;
+    for (int failed = 1; trayRetryDelayMs(failed) > 0; ++failed) total += trayRetryDelayMs(failed);
+    EXPECT_GT(total, 120000u) << "a shell that starts slowly at logon is waited for";
+    EXPECT_LT(total, 300000u) << "the retries end";
+}
+
+TEST(Tray, NoticeTextsAreCutToTheirFields) {
+    struct Case {
+        const char* name;
+        std::wstring text;
+        std::size_t capacity;
+        std::wstring field;
+    } const cases[] = {
+        {"fits", L"岚鹊淘宝互刷软件", 64, L"岚鹊淘宝互刷软件"},
+        {"exactly fits with its NUL", L"abc", 4, L"abc"},
+        {"cut to leave room for the NUL", L"abcd", 4, L"abc"},
+        {"never half a surrogate pair", L"ab\U0001F600", 4, L"ab"},
+        {"a whole pair that fits stays", L"a\U0001F600", 4, L"a\U0001F600"},
+        {"no room at all", L"abc", 0, L""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(noticeField(c.text, c.capacity), c.field) << c.name;
+}
+
 TEST(Mouse, KeyMaskFromTheMessageAndAlt) {
     EXPECT_EQ(keyMask(MK_LBUTTON, false), 0);
     EXPECT_EQ(keyMask(MK_LBUTTON | MK_CONTROL, false), kCtrl);

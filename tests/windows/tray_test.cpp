@@ -1,5 +1,7 @@
 #include "app_fixture.h"
 
+#include <algorithm>
+
 namespace testing_kit {
 namespace {
 
@@ -13,11 +15,27 @@ protected:
     kit::WindowId main = 0;
 };
 
+const std::string kNotice =
+    "showTrayNotice(MainWindow, " + gbk("岚鹊淘宝互刷软件") + ", " + gbk("程序仍在运行。单击通知区域中的图标可重新打开窗口。") + ")";
+
 TEST_F(Tray, RoundButtonMinimisesThenHides) {
     kit.raise(main, kit::EventKind::Clicked, "超级按钮9");
     const std::string icon = kit.logged("setTrayIcon").at(0);
-    EXPECT_EQ(kit.log, (std::vector<std::string>{"setWindowState(MainWindow, Minimised)", icon, "setVisible(MainWindow, false)"}));
+    EXPECT_EQ(kit.log, (std::vector<std::string>{"setWindowState(MainWindow, Minimised)", icon, "setVisible(MainWindow, false)",
+                                                 kNotice}));
     EXPECT_EQ(kit.trayIconCount(), 1);
+}
+
+TEST_F(Tray, OnlyTheFirstHideOfARunSaysThatThePortalStillRuns) {
+    for (int i = 0; i < 3; ++i) {
+        kit.raise(main, kit::EventKind::Clicked, "超级按钮9");
+        tray(kit::TrayEvent::LeftRelease);
+    }
+    EXPECT_EQ(kit.logged("showTrayNotice"), std::vector<std::string>{kNotice});
+    // The notice follows the hide, so it points at an icon the user can use.
+    const auto at = std::find(kit.log.begin(), kit.log.end(), kNotice);
+    ASSERT_NE(at, kit.log.begin());
+    EXPECT_EQ(*(at - 1), "setVisible(MainWindow, false)");
 }
 
 TEST_F(Tray, EventsByOperationType) {
@@ -81,6 +99,10 @@ TEST_F(Tray, WithoutATrayTheRoundButtonOnlyMinimises) {
     kit.raise(main, kit::EventKind::Clicked, "超级按钮9");
     EXPECT_EQ(kit.log, std::vector<std::string>{"setWindowState(MainWindow, Minimised)"});
     EXPECT_TRUE(kit.window(main)->visible);
+    // Nor a notice; the first hide to a tray that comes later still has it.
+    kit.trayHost = true;
+    kit.raise(main, kit::EventKind::Clicked, "超级按钮9");
+    EXPECT_EQ(kit.logged("showTrayNotice"), std::vector<std::string>{kNotice});
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "base/startup_trace.h"
+#include "base/text.h"
+#include "kit/gtk/desktop_notice.h"
 #include "kit/gtk/device_shape.h"
 #include "kit/gtk/gtk_kit_impl.h"
 #include "kit/gtk/text.h"
@@ -305,10 +307,18 @@ void Window::setTrayIcon(const Bytes& iconFile) {
             return;
         }
     }
-    tray_->setImage(picture::iconImage(iconFile));
+    trayPicture_ = picture::iconImage(iconFile);
+    tray_->setImage(trayPicture_);
 }
 
 void Window::removeTrayIcon() { tray_.reset(); }
+
+void Window::showTrayNotice(const Text& title, const Text& text) {
+    // The tray host has no balloons of its own: the desktop's notification
+    // service speaks for the icon.
+    if (!tray_) return;
+    sendDesktopNotice(base::cp936ToUtf8(title), base::cp936ToUtf8(text), trayPicture_);
+}
 
 Menu::Chosen Window::reportMenuChoice() const {
     GtkKit* kit = &kit_;

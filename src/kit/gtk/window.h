@@ -15,6 +15,7 @@
 #include "kit/gtk/menus.h"
 #include "kit/gtk/owners.h"
 #include "kit/gtk/rules.h"
+#include "kit/picture/picture.h"
 
 namespace kit::gtk {
 
@@ -71,6 +72,7 @@ public:
 
     void setTrayIcon(const Bytes& iconFile);
     void removeTrayIcon();
+    void showTrayNotice(const Text& title, const Text& text);
     void popupMenu(std::string_view item);
 
     // Drag anywhere: a left press on the background or a drag-source control.
@@ -147,6 +149,7 @@ private:
     SourceId settle_;
     bool settled_ = false;
     std::unique_ptr<TrayIcon> tray_;
+    picture::Image trayPicture_;  // what the icon shows, for its notices
     std::unique_ptr<Menu> popup_;
     std::unique_ptr<Menu> bar_;
 };

@@ -19,7 +19,25 @@ DpiForMonitor dpiForMonitor() {
     return function;
 }
 
+// user32's GetSystemMetricsForDpi, looked up likewise: Windows 10 1607 on.
+using MetricForDpi = int(WINAPI*)(int, UINT);
+
+MetricForDpi metricForDpi() {
+    static const MetricForDpi function = [] {
+        const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+        return user32 ? reinterpret_cast<MetricForDpi>(
+                            reinterpret_cast<void*>(GetProcAddress(user32, "GetSystemMetricsForDpi")))
+                      : nullptr;
+    }();
+    return function;
+}
+
 }  // namespace
+
+int systemMetricForDpi(int index, int dpi) {
+    const MetricForDpi function = metricForDpi();
+    return function && dpi > 0 ? function(index, static_cast<UINT>(dpi)) : 0;
+}
 
 int systemDpi() {
     const HDC screen = GetDC(nullptr);

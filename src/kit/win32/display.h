@@ -17,6 +17,9 @@ HMONITOR primaryMonitor();
 MonitorArea monitorArea(HMONITOR monitor);
 // Dots per inch of the monitor (96 at 100 % scale).
 int monitorDpi(HMONITOR monitor);
+// A system metric (SM_CXSMICON, …) as the system gives it at `dpi`; 0 where
+// it cannot (before Windows 10 1607).
+int systemMetricForDpi(int index, int dpi);
 // The scale the system had at logon, which its stock fonts are made for.
 int systemDpi();
 

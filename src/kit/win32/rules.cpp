@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "base/text.h"
 #include "base/wide_win32.h"
@@ -92,6 +93,35 @@ TrayEvent trayEventFor(UINT mouseMessage) {
         case WM_CONTEXTMENU: return TrayEvent::RightRelease;
         default: return TrayEvent::None;
     }
+}
+
+int trayIconSize(int dpi, int smallIconMetric) {
+    // A metric far from the 16-pixel icon's scaled size is not believed.
+    constexpr int kLargestTrayIcon = 256;
+    if (smallIconMetric > 0 && smallIconMetric <= kLargestTrayIcon) return smallIconMetric;
+    return scaled(16, dpi > 0 ? dpi : kDesignDpi);
+}
+
+namespace {
+// The waits between adds the shell refused, in order; the last repeats
+// until kTrayAddAttempts adds have failed (about three minutes in all), by
+// when a shell that starts has announced its taskbar (TaskbarCreated).
+constexpr UINT kTrayRetryDelays[] = {1000, 2000, 3000, 5000};
+constexpr int kTrayAddAttempts = 40;
+}  // namespace
+
+UINT trayRetryDelayMs(int failedAdds) {
+    if (failedAdds <= 0 || failedAdds >= kTrayAddAttempts) return 0;
+    constexpr int steps = static_cast<int>(std::size(kTrayRetryDelays));
+    return kTrayRetryDelays[std::min(failedAdds, steps) - 1];
+}
+
+std::wstring noticeField(std::wstring_view text, std::size_t capacity) {
+    if (capacity == 0) return {};
+    std::size_t length = std::min(text.size(), capacity - 1);
+    // A high surrogate left without its low half would show as a box.
+    if (length < text.size() && length > 0 && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) --length;
+    return std::wstring(text.substr(0, length));
 }
 
 KeyRoute keyRoute(UINT message, WPARAM key, bool usedByView, bool escCloses) {

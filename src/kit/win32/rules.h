@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,20 @@ int wrappedTextTop(VAlign vAlign, int top, int bottom, int textHeight);
 // The tray event of a notification (the mouse message in the callback's
 // lParam); None for the presses and moves that raise nothing.
 TrayEvent trayEventFor(UINT mouseMessage);
+
+// The side of the tray icon's picture at this dpi: the small-icon metric the
+// system gives for that dpi (`smallIconMetric`, 0 where the system cannot
+// say), else the 16-pixel icon scaled: 16, 20, 24, 32 at 96, 120, 144, 192.
+int trayIconSize(int dpi, int smallIconMetric);
+
+// How long to wait before adding the tray icon again after `failedAdds`
+// refused adds in a row (the shell still starting); 0 once it is time to
+// give up and wait for the taskbar to announce itself.
+UINT trayRetryDelayMs(int failedAdds);
+
+// A text for one of NOTIFYICONDATAW's fixed fields of `capacity` characters
+// with its terminating NUL: cut to fit, never inside a surrogate pair.
+std::wstring noticeField(std::wstring_view text, std::size_t capacity);
 
 // The key mask of a mouse message: MK_ flags plus whether Alt is down.
 int keyMask(WPARAM mouseKeys, bool altDown);

@@ -364,11 +364,16 @@ void Window::applyRoundCorners(int cornerWidth, int cornerHeight) {
 
 void Window::setTrayIcon(const Bytes& iconFile) {
     if (tornDown_) return;
-    if (!tray_) tray_ = std::make_unique<TrayIcon>(handle());
+    if (!tray_) tray_ = std::make_unique<TrayIcon>(handle(), newTimerId());
     tray_->show(picture::iconImage(iconFile));
 }
 
 void Window::removeTrayIcon() { tray_.reset(); }
+
+void Window::showTrayNotice(const Text& title, const Text& text) {
+    if (tornDown_ || !tray_) return;
+    tray_->showNotice(wideFromCp936(title), wideFromCp936(text));
+}
 
 void Window::popupMenu(std::string_view item) {
     if (tornDown_) return;
@@ -521,6 +526,7 @@ LRESULT Window::handleMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam
             return FALSE;
         }
         case WM_TIMER:
+            if (tray_ && tray_->timerTick(wParam)) return 0;
             for (const auto& c : controls_) {
                 if (c->timerTick(wParam)) return 0;
             }
@@ -560,15 +566,20 @@ LRESULT Window::handleMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam
             // where; the size is the layout's at the new scale.
             const auto* suggested = reinterpret_cast<const RECT*>(lParam);
             rescale(HIWORD(wParam), {suggested->left, suggested->top});
+            if (tray_) tray_->rescale();
             return 0;
         }
+        case WM_DISPLAYCHANGE:
+            // The taskbar's monitor may have another scale now.
+            if (tray_) tray_->rescale();
+            break;
         case kTrayMessage:
             if (const TrayEvent event = trayEventFor(static_cast<UINT>(lParam)); event != TrayEvent::None) {
                 raise({.kind = EventKind::Tray, .tray = event});
             }
             return 0;
         default:
-            if (message == kit_.taskbarCreatedMessage() && tray_) tray_->restore();
+            if (message == kit_.taskbarCreatedMessage() && tray_) tray_->taskbarCreated();
             break;
     }
     return DefWindowProcW(h, message, wParam, lParam);

@@ -83,6 +83,7 @@ public:
 
     void setTrayIcon(const Bytes& iconFile);
     void removeTrayIcon();
+    void showTrayNotice(const Text& title, const Text& text);
     void popupMenu(std::string_view item);
 
     // The window procedure of kWindowClass.
