@@ -9,6 +9,7 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "base/debug_log.h"
@@ -27,15 +28,16 @@ std::string hex(HRESULT result) {
     return text;
 }
 
-// Unknown counts as elevated: the shell's route is right either way.
-bool runsElevated() {
+// Empty when the token does not say.
+std::optional<bool> tokenElevated() {
     HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return true;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return std::nullopt;
     TOKEN_ELEVATION elevation{};
     DWORD size = 0;
     const BOOL known = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size);
     CloseHandle(token);
-    return !known || elevation.TokenIsElevated != 0;
+    if (!known) return std::nullopt;
+    return elevation.TokenIsElevated != 0;
 }
 
 // A VARIANT cleared when it goes; VT_EMPTY until set.
@@ -158,7 +160,10 @@ bool startDirectly(const std::wstring& launcher, const std::wstring& folder) {
 int startForUser(const ProgramPaths& paths) {
     const std::string launcher = launcherPath(paths.folder);
     const std::wstring wideLauncher = base::widen(launcher), folder = base::widen(paths.folder);
-    const bool elevated = runsElevated();
+    // Unknown counts as elevated: the shell's route is right either way.
+    const std::optional<bool> known = tokenElevated();
+    const bool elevated = known.value_or(true);
+    const std::string elevation = known ? "elevated" : "elevation unknown";
     const ComScope com;
     DesktopShell desktop;
     if (elevated && com.usable()) desktop = reachDesktopShell();
@@ -171,12 +176,12 @@ int startForUser(const ProgramPaths& paths) {
             started = startDirectly(wideLauncher, folder);
             break;
         case UserStart::ThroughDesktopShell:
-            note("elevated: handed to the desktop's shell (process " + std::to_string(desktop.process) + "), " +
+            note(elevation + ": handed to the desktop's shell (process " + std::to_string(desktop.process) + "), " +
                  launcher);
             started = startThroughShell(desktop, wideLauncher, folder);
             break;
         case UserStart::Nothing:
-            note("elevated and the desktop's shell cannot be reached (" + desktop.failure + "): nothing started");
+            note(elevation + " and the desktop's shell cannot be reached (" + desktop.failure + "): nothing started");
             break;
     }
     return userStartExitCode(route, started);
