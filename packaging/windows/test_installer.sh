@@ -179,8 +179,12 @@ if ((start_program)); then
   start_installed "older version"
 fi
 status=0
-wine "$installer" /S || status=$?
+# Its debug log holds a note of every --start-as-user it would run (as the
+# interactive install's below shows): a silent install runs none.
+silent_log=$scratch/silent-install-debug.log
+LANQUE_DEBUG_LOG=$(winepath -w "$silent_log" 2>/dev/null) wine "$installer" /S || status=$?
 check "installed over the older version with exit code 0 (it was $status)" test "$status" -eq 0
+check "the silent install started nothing" not grep -q "start for the user" "$silent_log"
 if ((start_program)); then
   check "the running program was ended in order (exit code 0) before its files were replaced" ended_with 0
 fi
