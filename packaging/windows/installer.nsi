@@ -47,6 +47,13 @@ RequestExecutionLevel admin
   !uninstfinalize '"${SIGN}" "%1"' = 0
   !finalize '"${SIGN}" "%1"' = 0
 !endif
+; Signed copies of NSIS's own plug-ins, which the installer and the
+; uninstaller unpack and load (the pages, the System calls): Windows 11's Smart
+; App Control blocks an unsigned DLL even inside a signed installer. Found
+; before makensis's own folder.
+!ifdef SIGNED_PLUGINS
+  !addplugindir "${SIGNED_PLUGINS}"
+!endif
 
 !define PRODUCT "岚鹊淘宝互刷软件"
 !define PUBLISHER "Lanque Portal developers"
@@ -72,7 +79,11 @@ BrandingText "${PRODUCT} ${VERSION}"
 !define MUI_ICON "..\..\src\resources\data\program.ico"
 !define MUI_UNICON "..\..\src\resources\data\program.ico"
 !define MUI_ABORTWARNING
-!define MUI_FINISHPAGE_RUN "$INSTDIR\${LAUNCHER}"
+; The finish page's box starts the portal for the signed-in user, through
+; the desktop's shell (StartForUser): never with this installer's
+; administrator token, which for a standard user is another account's.
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_FUNCTION StartForUser
 
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -150,6 +161,17 @@ FunctionEnd
 !macroend
 !insertmacro EndRunningPortal ""
 !insertmacro EndRunningPortal "un."
+
+; The installed program starts its launcher as the user: handed to the
+; desktop's shell (the Explorer that runs unelevated for the user) when this
+; installer runs elevated, and nothing when that shell cannot be reached. A
+; silent install starts nothing.
+Function StartForUser
+  ${If} ${Silent}
+    Return
+  ${EndIf}
+  ExecWait '"$INSTDIR\${PROGRAM}" --start-as-user'
+FunctionEnd
 
 Function .onInit
   !insertmacro UseSystemRegistry

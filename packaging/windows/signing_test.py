@@ -4,14 +4,15 @@ with a password) and a timestamp authority under it, served on the loopback.
 Every signature is verified with osslsigncode against that CA.
 
 - Signing (label static, no Wine): the program and the launcher of both
-  architectures as the zips carry them, and the installer, each signed and
-  timestamped; the installer's signature covering its payload (the data
+  architectures as the zips carry them, every PE file inside the installer
+  (unpacked by 7z: the programs and NSIS's plug-ins), and the installer, each
+  signed and timestamped; the installer's signature covering its payload (the data
   after the PE image); the build folders' files left unsigned; an unsigned
   run signing nothing; a wrong password, a missing one or a missing
   certificate refused with nothing written; the zips' folder and UTF-8 names.
 - SignedInstall (in scripts/test-windows's Wine session): the signed
   installer installed silently, and the files it wrote, the uninstaller
-  among them, each verified; then removed by that uninstaller.
+  among them and the plug-ins inside it, each verified; then removed by that uninstaller.
 
     signing_test.py SOURCE_ROOT BUILD_DIR 64|32 [Signing|SignedInstall]
 
@@ -34,6 +35,8 @@ import unittest
 import zipfile
 
 PROGRAM = "lanque-portal.exe"
+# The plug-ins makensis packs for an installer of each architecture.
+PLUGINS = pathlib.Path("/usr/share/nsis/Plugins")
 LAUNCHER = "岚鹊软件启动.exe"
 FOLDER = "岚鹊淘宝互刷软件"
 PASSWORD = "zhèng shū 证书"
@@ -172,6 +175,15 @@ def package(folders, output, *options, env=None, installer64=False):
     return subprocess.run(args, capture_output=True, text=True, env=environment, timeout=240)
 
 
+def unpack_installer(installer, folder):
+    """The files an NSIS installer (or uninstaller) carries, unpacked by 7z
+    (both architectures' programs have the same names: numbered apart); the
+    PE files among them, by path relative to `folder`."""
+    subprocess.run(["7z", "x", "-y", "-aou", "-o" + str(folder), str(installer)], check=True, capture_output=True)
+    return sorted(path.relative_to(folder).as_posix() for path in folder.rglob("*")
+                  if path.is_file() and path.read_bytes()[:2] == b"MZ")
+
+
 def unpack(zip_path, folder):
     with zipfile.ZipFile(zip_path) as archive:
         archive.extractall(folder)
@@ -262,10 +274,30 @@ class Signing(SigningRun):
                 self.assertFalse(ok, "a changed payload still verifies:\n" + said)
 
     def test_every_signed_file_took_a_timestamp_the_uninstaller_too(self):
-        # Four programs, the uninstaller (makensis's !uninstfinalize) and the
-        # installer: one timestamp each, by the signing command alone.
+        # Four programs, NSIS's plug-ins of the installer's architecture, the
+        # uninstaller (makensis's !uninstfinalize) and the installer: one
+        # timestamp each, by the signing command alone.
         self.assertEqual(self.signed.returncode, 0, self.signed.stdout + self.signed.stderr)
-        self.assertEqual(self.timestamps, 6)
+        plugins = len(list((PLUGINS / "x86-unicode").glob("*.dll")))
+        self.assertEqual(self.timestamps, 6 + plugins)
+
+    def test_every_program_inside_the_installer_is_signed_its_plugins_too(self):
+        self.assertEqual(self.signed.returncode, 0, self.signed.stdout + self.signed.stderr)
+        folder = self.scratch / "unpacked-installer"
+        inside = unpack_installer(self.outputs("signed")[0], folder)
+        # What the pages and ${RunningX64} load, both architectures'
+        # programs, and the uninstaller the installer writes.
+        for expected in ("$PLUGINSDIR/System.dll", "$PLUGINSDIR/nsDialogs.dll", "uninstall.exe"):
+            self.assertIn(expected, inside)
+        self.assertEqual(sum(1 for name in inside if name.endswith(".exe")), 5, inside)
+        for name in inside:
+            with self.subTest(file=name):
+                self.assert_signed(folder / name)
+        # Unsigned, the same plug-ins are makensis's own, as they came.
+        unsigned = self.scratch / "unpacked-unsigned-installer"
+        for name in unpack_installer(self.outputs("unsigned")[0], unsigned):
+            with self.subTest(unsigned=name):
+                self.assert_unsigned(unsigned / name)
 
     def test_the_build_folders_keep_unsigned_programs(self):
         self.assertEqual(self.signed.returncode, 0, self.signed.stdout + self.signed.stderr)
@@ -349,6 +381,13 @@ class SignedInstall(SigningRun):
             for name in names:
                 with self.subTest(file=name):
                     self.assert_signed(target / name)
+            # The uninstaller unpacks and loads NSIS's plug-ins too: the signed copies.
+            unpacked = self.scratch / "unpacked-uninstaller"
+            inside = unpack_installer(target / "uninstall.exe", unpacked)
+            self.assertIn("$PLUGINSDIR/System.dll", inside)
+            for name in inside:
+                with self.subTest(uninstaller_file=name):
+                    self.assert_signed(unpacked / name)
             # The uninstaller that the installer wrote is the one signed at
             # packing: it removes what was installed.
             subprocess.run(["wine", str(target / "uninstall.exe"), "/S"], capture_output=True, timeout=240)

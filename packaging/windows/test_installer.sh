@@ -179,8 +179,12 @@ if ((start_program)); then
   start_installed "older version"
 fi
 status=0
-wine "$installer" /S || status=$?
+# Its debug log holds a note of every --start-as-user it would run (as the
+# interactive install's below shows): a silent install runs none.
+silent_log=$scratch/silent-install-debug.log
+LANQUE_DEBUG_LOG=$(winepath -w "$silent_log" 2>/dev/null) wine "$installer" /S || status=$?
 check "installed over the older version with exit code 0 (it was $status)" test "$status" -eq 0
+check "the silent install started nothing" not grep -q "start for the user" "$silent_log"
 if ((start_program)); then
   check "the running program was ended in order (exit code 0) before its files were replaced" ended_with 0
 fi
@@ -212,8 +216,13 @@ if ((start_program)); then
   fi
 
   # Installed again by hand while it runs: the user is told, and the program
-  # ends once they agree. The finish page then starts it again.
-  wine "$installer" &
+  # ends once they agree. The finish page then starts it again, through the
+  # desktop's shell: the installer's environment names a debug log, which
+  # the program's --start-as-user writes to, and the portal the shell starts
+  # inherits the shell's environment, not the installer's, so none of the
+  # portal's own notes (the kit's) end up there.
+  installer_log=$scratch/installer-debug.log
+  LANQUE_DEBUG_LOG=$(winepath -w "$installer_log" 2>/dev/null) wine "$installer" &
   setup_pid=$!
   check "the installer shows its first page" await 240 installer_page_shows
   sleep 1
@@ -226,12 +235,18 @@ if ((start_program)); then
   check "the running program was ended in order once the user agreed" ended_with 0
   check "the finish page" await 240 installer_page_shows
   sleep 2
+  import -window root "$build/screenshots/installer-finish-page-$bits.png" 2>/dev/null || true
   xdotool key Return  # 完成, with its box to start the program ticked
   setup_status=0
   await 240 not kill -0 "$setup_pid" || kill "$setup_pid"
   wait "$setup_pid" || setup_status=$?
   check "the interactive install ended with exit code 0 (it was $setup_status)" test "$setup_status" -eq 0
   check "the finish page started the program again" await 240 window_shows
+  check "through the desktop's shell, the installer being elevated" \
+    grep -q "start for the user: elevated: handed to the desktop's shell" "$installer_log"
+  check "not as the installer's child (none of the portal's notes in the installer's log)" \
+    not grep -q '^lanque-kit:' "$installer_log"
+  if [[ -f $installer_log ]]; then sed 's/^/  installer log: /' "$installer_log"; fi
 fi
 
 # Removed while it runs: the uninstaller ends it first as well.

@@ -13,33 +13,11 @@
 #include <utility>
 
 #include "base/wide_win32.h"
+#include "program/com_win32.h"
 #include "program/desktop_shortcut_win32.h"
 
 namespace program {
 namespace {
-
-// COM for this call, unless the thread already has its apartment.
-class ComScope {
-public:
-    ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComScope() {
-        if (SUCCEEDED(result_)) CoUninitialize();
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-    // Another apartment kind on this thread still allows in-process objects.
-    bool usable() const { return SUCCEEDED(result_) || result_ == RPC_E_CHANGED_MODE; }
-
-private:
-    HRESULT result_;
-};
-
-template <class T>
-struct Released {
-    void operator()(T* object) const { object->Release(); }
-};
-template <class T>
-using ComPtr = std::unique_ptr<T, Released<T>>;
 
 bool isFolder(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "program/app.h"
+#include "program/user_start.h"
 
 namespace shell {
 
@@ -22,6 +23,7 @@ constexpr Switch kSwitches[] = {
     {"--log", &Switches::log},
     {"--end-running", &Switches::endRunning},
     {"--running", &Switches::running},
+    {"--start-as-user", &Switches::startAsUser},
 };
 
 }  // namespace
@@ -41,6 +43,7 @@ std::optional<int> answerRequest(const Switches& switches, const program::Progra
     // none ran); --running: 1 when none runs.
     if (switches.endRunning) return program::endRunningCopies(paths, kEndPatience) ? 0 : 1;
     if (switches.running) return program::copyRuns(paths) ? 0 : 1;
+    if (switches.startAsUser) return program::startForUser(paths);
     return std::nullopt;
 }
 

@@ -21,13 +21,18 @@ struct Switches {
     // --running: no window either; 0 when a copy started from this folder
     // runs, 1 when none does (so an installer can tell the user first).
     bool running = false;
+    // --start-as-user: starts the launcher beside the program as the
+    // signed-in user, never with this process's token when that is an
+    // administrator's (an installer's finish page); 0 once started, 1 when
+    // nothing was.
+    bool startAsUser = false;
 };
 
 // `arguments` without the program's own name, in UTF-8.
 Switches readSwitches(const std::vector<std::string>& arguments);
-// What --end-running or --running answer about the copies of the program at
-// `paths`: the process's exit code, with no window of its own. Empty when
-// neither was asked, and the program starts.
+// What --end-running, --running or --start-as-user answer about the program
+// at `paths`: the process's exit code, with no window of its own. Empty when
+// none was asked, and the program starts.
 std::optional<int> answerRequest(const Switches& switches, const program::ProgramPaths& paths);
 
 }  // namespace shell

@@ -5,6 +5,7 @@
 #include "environment.h"
 #include "program/instance_call.h"
 #include "program/instance_lock.h"
+#include "program/user_start.h"
 #include "shell/switches.h"
 
 namespace {
@@ -15,15 +16,18 @@ TEST(Switches, KnownOnesSetTheirFlagAndOthersAreIgnored) {
         bool log;
         bool endRunning;
         bool running;
+        bool startAsUser;
     };
     const Row rows[] = {
-        {{}, false, false, false},
-        {{"--log"}, true, false, false},
-        {{"--end-running"}, false, true, false},
-        {{"--running"}, false, false, true},
-        {{"--end-running", "--log"}, true, true, false},
-        {{"--LOG", "-log", "--log=1", "/log", "log", "--run", ""}, false, false, false},
-        {{"C:\\some file.txt", "--end-running"}, false, true, false},
+        {{}, false, false, false, false},
+        {{"--log"}, true, false, false, false},
+        {{"--end-running"}, false, true, false, false},
+        {{"--running"}, false, false, true, false},
+        {{"--start-as-user"}, false, false, false, true},
+        {{"--end-running", "--log"}, true, true, false, false},
+        {{"--LOG", "-log", "--log=1", "/log", "log", "--run", ""}, false, false, false, false},
+        {{"--start-as-user=1", "--start", "--as-user", "--START-AS-USER"}, false, false, false, false},
+        {{"C:\\some file.txt", "--end-running"}, false, true, false, false},
     };
     for (const Row& row : rows) {
         std::string named;
@@ -32,6 +36,7 @@ TEST(Switches, KnownOnesSetTheirFlagAndOthersAreIgnored) {
         EXPECT_EQ(s.log, row.log) << named;
         EXPECT_EQ(s.endRunning, row.endRunning) << named;
         EXPECT_EQ(s.running, row.running) << named;
+        EXPECT_EQ(s.startAsUser, row.startAsUser) << named;
     }
 }
 
@@ -65,6 +70,33 @@ TEST(Switches, AnInstallersRequestIsAnsweredWithoutStarting) {
         }
         EXPECT_EQ(shell::answerRequest(shell::readSwitches(row.arguments), paths), row.answer) << row.name;
     }
+}
+
+// The installer's finish page asks for the portal through --start-as-user:
+// with an administrator's token the program never starts it itself.
+TEST(Switches, AStartForTheUserNeverTakesAnElevatedToken) {
+    using program::UserStart;
+    struct Row {
+        const char* name;
+        bool elevated;
+        bool desktopShellReached;
+        UserStart route;
+    };
+    const Row rows[] = {
+        {"the user's own token", false, false, UserStart::Directly},
+        {"the user's own token, a shell there too", false, true, UserStart::Directly},
+        {"elevated, the desktop's shell reached", true, true, UserStart::ThroughDesktopShell},
+        {"elevated, no shell to ask", true, false, UserStart::Nothing},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(program::userStartRoute(row.elevated, row.desktopShellReached), row.route) << row.name;
+    }
+    // The installer reads 0 as started; nothing started is never 0.
+    EXPECT_EQ(program::userStartExitCode(UserStart::Directly, true), 0);
+    EXPECT_EQ(program::userStartExitCode(UserStart::ThroughDesktopShell, true), 0);
+    EXPECT_EQ(program::userStartExitCode(UserStart::ThroughDesktopShell, false), 1);
+    EXPECT_EQ(program::userStartExitCode(UserStart::Directly, false), 1);
+    EXPECT_EQ(program::userStartExitCode(UserStart::Nothing, true), 1);
 }
 
 }  // namespace
