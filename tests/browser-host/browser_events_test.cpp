@@ -37,7 +37,10 @@ public:
         log.push_back(ours ? "discard popup" : "discard elsewhere");
     }
     bool isControl(IDispatch* browser) const override { return browser == control; }
-    void handOverLater(const std::wstring& address) override { log.push_back("hand over " + base::narrow(address)); }
+    bool clickedJustNow() const override { return clicked; }
+    void handOverLater(const std::wstring& address, bool ask) override {
+        log.push_back((ask ? "ask, then hand over " : "hand over ") + base::narrow(address));
+    }
     void documentComplete(IDispatch* browser) override {
         log.push_back(browser == completed ? "document complete" : "document complete elsewhere");
     }
@@ -52,6 +55,7 @@ public:
     }
 
     bool givesPopups = true;
+    bool clicked = true;  // the user's click came just before the event
     std::vector<std::string> log;
     std::vector<ComPtr<IDispatch>> popups;
     IDispatch* const completed = reinterpret_cast<IDispatch*>(&log);  // only compared
@@ -197,6 +201,7 @@ struct RefusedWindowCase {
     const wchar_t* address;      // NewWindow3's
     std::vector<std::string> log;
     std::vector<bool> granted;  // per event: a window of ours handed out
+    bool clicked = true;
 };
 
 class RefusedWindowTest : public ::testing::TestWithParam<RefusedWindowCase> {};
@@ -204,6 +209,7 @@ class RefusedWindowTest : public ::testing::TestWithParam<RefusedWindowCase> {};
 TEST_P(RefusedWindowTest, OpensNoWindow) {
     const RefusedWindowCase& c = GetParam();
     RecordingHost host;
+    host.clicked = c.clicked;
     const auto events = kit::win32::makeBrowserEvents(host);
     std::vector<NewWindowAnswer> answers(c.events.size());
     std::vector<bool> granted;
@@ -234,6 +240,11 @@ INSTANTIATE_TEST_SUITE_P(
                           {"forget later"}, {false, false}},
         RefusedWindowCase{"dangerous_handler", {DISPID_NEWWINDOW3}, L"ms-msdt:/id PCWDiagnostic", {"forget later"},
                           {false}},
+        // window.open by a script with no click: asked about, no window.
+        RefusedWindowCase{"chat_unclicked", {DISPID_NEWWINDOW3, DISPID_NEWWINDOW2}, L"tencent://message/?uin=2",
+                          {"ask, then hand over tencent://message/?uin=2", "forget later"}, {false, false}, false},
+        RefusedWindowCase{"settings_unclicked", {DISPID_NEWWINDOW3}, L"ms-settings:privacy", {"forget later"}, {false},
+                          false},
         // The next request is judged on its own.
         RefusedWindowCase{"next_request_opens", {DISPID_NEWWINDOW3, DISPID_NEWWINDOW2, 0, DISPID_NEWWINDOW2},
                           L"data:text/html,x", {"forget later", "open popup", "forget later"}, {false, false, true}}),
@@ -247,6 +258,7 @@ struct NavigationCase {
     bool inFrame;
     bool cancelled;
     std::vector<std::string> log;
+    bool clicked = true;  // else the page's own navigation (a script, a redirect)
 };
 
 class BeforeNavigateTest : public ::testing::TestWithParam<NavigationCase> {};
@@ -254,6 +266,7 @@ class BeforeNavigateTest : public ::testing::TestWithParam<NavigationCase> {};
 TEST_P(BeforeNavigateTest, OnlyTheEnginesOwnAddressesLoad) {
     const NavigationCase& c = GetParam();
     RecordingHost host;
+    host.clicked = c.clicked;
     const auto events = kit::win32::makeBrowserEvents(host);
     const kit::win32::Bstr address(c.address), none(L"");
     VARIANT url = text(address), flags = number(0), target = text(none), postData{}, headers = text(none);
@@ -283,7 +296,18 @@ INSTANTIATE_TEST_SUITE_P(
         NavigationCase{"mail_in_a_frame", L"mailto:a@example.test", true, true, {}},
         NavigationCase{"local_file", L"file:///C:/windows/win.ini", false, true, {}},
         NavigationCase{"inline_document", L"data:text/html,<b>x</b>", false, true, {}},
-        NavigationCase{"dangerous_handler", L"search-ms:query=x", false, true, {}}),
+        NavigationCase{"dangerous_handler", L"search-ms:query=x", false, true, {}},
+        // A launcher page sending itself on by script: the user is asked.
+        NavigationCase{"chat_by_the_page", L"tencent://message/?uin=1", false, true,
+                       {"ask, then hand over tencent://message/?uin=1"}, false},
+        NavigationCase{"page_still_loads_unclicked", L"http://127.0.0.1/next.html", false, false, {}, false},
+        NavigationCase{"frame_unclicked", L"tencent://message/?uin=1", true, true, {}, false},
+        // Refused whether clicked or not, and never asked about.
+        NavigationCase{"settings_clicked", L"ms-settings:windowsupdate", false, true, {}},
+        NavigationCase{"settings_by_the_page", L"ms-settings:windowsupdate", false, true, {}, false},
+        NavigationCase{"store", L"ms-windows-store://pdp/?productid=x", false, true, {}},
+        NavigationCase{"help_file", L"mk:@MSITStore:C:\\x.chm::/a.htm", false, true, {}},
+        NavigationCase{"edge", L"microsoft-edge:https://example.test/", false, true, {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- the site as a command target ---------------------------------------------------

@@ -35,6 +35,9 @@ public:
     // Makes the control known to the engine as a browser of its own, so a
     // page's window.opener and named windows reach it.
     void registerAsBrowser();
+    // The user's own click or key in the control's windows, at `tick`
+    // (see noteUserInput).
+    void noteInput(DWORD tick);
 
     // SiteHost
     HWND holder() const override { return holder_; }
@@ -42,7 +45,8 @@ public:
     void forgetPopupLater() override;
     void discardPopup(IDispatch* popup) override;
     bool isControl(IDispatch* browser) const override;
-    void handOverLater(const std::wstring& address) override;
+    bool clickedJustNow() const override;
+    void handOverLater(const std::wstring& address, bool ask) override;
     void documentComplete(IDispatch* browser) override;
     bool closeRequested() override;
     void titleChanged(const std::wstring& title) override;
@@ -73,7 +77,14 @@ private:
     int pageZoom_ = 100;   // percent
     bool hasDocument_ = false;
     bool pageZoomed_ = false;  // a zoom other than the engine's own was set
-    std::deque<std::wstring> handOvers_;  // addresses for the desktop, one posted message each
+    struct HandOver {
+        std::wstring address;
+        bool ask = false;  // the page's own: the user agrees first
+    };
+    std::deque<HandOver> handOvers_;  // addresses for the desktop, one posted message each
+    bool asking_ = false;             // a question of ours is open
+    bool hadInput_ = false;
+    DWORD inputTick_ = 0;  // of the user's last click or key here
 };
 
 }  // namespace kit::win32

@@ -280,12 +280,15 @@ void BrowserEvents::beforeNavigate(IDispatch* browser, const std::wstring& addre
     // it, may start another program.
     cancel = VARIANT_TRUE;
     const bool top = host_->isControl(browser);
-    if (verdict == base::PageNavigation::HandOver && top) {
-        logDecision("navigation handed over", address);
-        host_->handOverLater(address);
-    } else {
+    const base::HandOverStep step = base::handOverStep(top ? verdict : base::PageNavigation::Refuse,
+                                                       top && host_->clickedJustNow());
+    if (step == base::HandOverStep::Refuse) {
         logDecision(top ? "navigation refused" : "navigation in a frame refused", address);
+        return;
     }
+    const bool ask = step == base::HandOverStep::Ask;
+    logDecision(ask ? "navigation to be asked about" : "navigation handed over", address);
+    host_->handOverLater(address, ask);
 }
 
 void BrowserEvents::newWindow(VARIANT& popupOut, VARIANT& cancelOut, const std::wstring* address) {
@@ -302,11 +305,13 @@ void BrowserEvents::newWindow(VARIANT& popupOut, VARIANT& cancelOut, const std::
                 pendingPopup_.reset();
             }
             refused_ = true;
-            if (verdict == base::PageNavigation::HandOver) {
-                logDecision("new window handed over", *address);
-                host_->handOverLater(*address);
-            } else {
+            const base::HandOverStep step = base::handOverStep(verdict, host_->clickedJustNow());
+            if (step == base::HandOverStep::Refuse) {
                 logDecision("new window refused", *address);
+            } else {
+                const bool ask = step == base::HandOverStep::Ask;
+                logDecision(ask ? "new window to be asked about" : "new window handed over", *address);
+                host_->handOverLater(*address, ask);
             }
             if (!forgetting) host_->forgetPopupLater();
         }

@@ -36,9 +36,12 @@ public:
     // Whether `browser`, as an event names it, is the control itself
     // rather than a frame of its page.
     virtual bool isControl(IDispatch* browser) const = 0;
+    // Whether the user's own click or key in the control came just now, so
+    // that a hand-over now is theirs rather than the page's.
+    virtual bool clickedJustNow() const = 0;
     // Gives the address to the desktop's handler for its scheme once the
-    // control's event has returned.
-    virtual void handOverLater(const std::wstring& address) = 0;
+    // control's event has returned; with `ask`, only when the user agrees.
+    virtual void handOverLater(const std::wstring& address, bool ask) = 0;
     // A document finished loading in `browser`: the control itself, or one
     // of the frames of its page.
     virtual void documentComplete(IDispatch* browser) = 0;
