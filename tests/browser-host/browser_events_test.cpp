@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/wide_win32.h"
@@ -37,7 +38,7 @@ public:
         log.push_back(ours ? "discard popup" : "discard elsewhere");
     }
     bool isControl(IDispatch* browser) const override { return browser == control; }
-    bool clickedJustNow() const override { return clicked; }
+    bool takeClick() override { return std::exchange(clicked, false); }
     void handOverLater(const std::wstring& address, bool ask) override {
         log.push_back((ask ? "ask, then hand over " : "hand over ") + base::narrow(address));
     }
@@ -309,6 +310,51 @@ INSTANTIATE_TEST_SUITE_P(
         NavigationCase{"help_file", L"mk:@MSITStore:C:\\x.chm::/a.htm", false, true, {}},
         NavigationCase{"edge", L"microsoft-edge:https://example.test/", false, true, {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A click answers for one navigation: the page it brings, or the one
+// address it hands over; what follows is the page's own.
+TEST(Clicks, AreSpentOnTheNavigationTheyAskedFor) {
+    struct Step {
+        const wchar_t* address;
+        bool inFrame;
+        std::vector<std::string> log;  // the host's, after the step
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;  // after one click
+    } const cases[] = {
+        {"launcher page, then its script",
+         {{L"http://127.0.0.1/launcher.html", false, {}},
+          {L"tencent://message/?uin=1", false, {"ask, then hand over tencent://message/?uin=1"}}}},
+        {"two hand-overs",
+         {{L"mailto:a@example.test", false, {"hand over mailto:a@example.test"}},
+          {L"tencent://message/?uin=2", false,
+           {"hand over mailto:a@example.test", "ask, then hand over tencent://message/?uin=2"}}}},
+        // Scripts and frames do not spend it.
+        {"script link first",
+         {{L"javascript:openChat()", false, {}},
+          {L"tencent://message/?uin=3", false, {"hand over tencent://message/?uin=3"}}}},
+        {"frame loads first",
+         {{L"http://127.0.0.1/frame.html", true, {}},
+          {L"tencent://message/?uin=4", false, {"hand over tencent://message/?uin=4"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHost host;
+        host.clicked = true;
+        const auto events = kit::win32::makeBrowserEvents(host);
+        for (const Step& step : c.steps) {
+            const kit::win32::Bstr address(step.address), none(L"");
+            VARIANT url = text(address), flags = number(0), target = text(none), postData{}, headers = text(none);
+            VARIANT_BOOL cancel = VARIANT_FALSE;
+            raise(*events.get(), DISPID_BEFORENAVIGATE2,
+                  {object(step.inFrame ? host.frame : host.control), reference(&url), reference(&flags),
+                   reference(&target), reference(&postData), reference(&headers), byReference(&cancel)});
+            EXPECT_EQ(host.log, step.log) << base::narrow(step.address);
+        }
+        events->detach();
+    }
+}
 
 // --- the site as a command target ---------------------------------------------------
 

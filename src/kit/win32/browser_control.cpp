@@ -192,7 +192,11 @@ void BrowserControl::discardPopup(IDispatch* popup) { discardBrowserPopup(popup)
 
 bool BrowserControl::isControl(IDispatch* browser) const { return browser_ && sameObject(browser, browser_.get()); }
 
-bool BrowserControl::clickedJustNow() const { return kit::win32::clickedJustNow(hadInput_, inputTick_, GetTickCount()); }
+bool BrowserControl::takeClick() {
+    const bool clicked = clickedJustNow(hadInput_, inputTick_, GetTickCount());
+    hadInput_ = false;
+    return clicked;
+}
 
 void BrowserControl::noteInput(DWORD tick) {
     hadInput_ = true;

@@ -45,7 +45,7 @@ public:
     void forgetPopupLater() override;
     void discardPopup(IDispatch* popup) override;
     bool isControl(IDispatch* browser) const override;
-    bool clickedJustNow() const override;
+    bool takeClick() override;
     void handOverLater(const std::wstring& address, bool ask) override;
     void documentComplete(IDispatch* browser) override;
     bool closeRequested() override;

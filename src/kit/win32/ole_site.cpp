@@ -274,14 +274,20 @@ HRESULT BrowserEvents::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* paramet
 }
 
 void BrowserEvents::beforeNavigate(IDispatch* browser, const std::wstring& address, VARIANT_BOOL& cancel) {
-    const base::PageNavigation verdict = base::pageNavigation(base::narrow(address));
-    if (verdict == base::PageNavigation::Load) return;
+    const std::string narrowed = base::narrow(address);
+    const base::PageNavigation verdict = base::pageNavigation(narrowed);
+    const bool top = host_->isControl(browser);
+    if (verdict == base::PageNavigation::Load) {
+        // A click that brings another page is spent on it: that page may
+        // not hand over in the click's name as it loads.
+        if (top && base::isWebAddress(narrowed)) host_->takeClick();
+        return;
+    }
     // The view stays where it is; only the page itself, never a frame of
     // it, may start another program.
     cancel = VARIANT_TRUE;
-    const bool top = host_->isControl(browser);
     const base::HandOverStep step = base::handOverStep(top ? verdict : base::PageNavigation::Refuse,
-                                                       top && host_->clickedJustNow());
+                                                       top && host_->takeClick());
     if (step == base::HandOverStep::Refuse) {
         logDecision(top ? "navigation refused" : "navigation in a frame refused", address);
         return;
@@ -305,7 +311,7 @@ void BrowserEvents::newWindow(VARIANT& popupOut, VARIANT& cancelOut, const std::
                 pendingPopup_.reset();
             }
             refused_ = true;
-            const base::HandOverStep step = base::handOverStep(verdict, host_->clickedJustNow());
+            const base::HandOverStep step = base::handOverStep(verdict, host_->takeClick());
             if (step == base::HandOverStep::Refuse) {
                 logDecision("new window refused", *address);
             } else {

@@ -37,8 +37,9 @@ public:
     // rather than a frame of its page.
     virtual bool isControl(IDispatch* browser) const = 0;
     // Whether the user's own click or key in the control came just now, so
-    // that a hand-over now is theirs rather than the page's.
-    virtual bool clickedJustNow() const = 0;
+    // that a hand-over now is theirs rather than the page's. The click is
+    // then spent: it answers for one navigation only.
+    virtual bool takeClick() = 0;
     // Gives the address to the desktop's handler for its scheme once the
     // control's event has returned; with `ask`, only when the user agrees.
     virtual void handOverLater(const std::wstring& address, bool ask) = 0;
