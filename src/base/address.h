@@ -102,20 +102,16 @@ inline constexpr std::array<std::string_view, 4> kRefusedSchemes{"file", "data",
 inline constexpr std::array<std::string_view, 15> kSystemToolSchemes{
     "shell", "search-ms", "search", "its", "mk", "hcp", "microsoft-edge", "microsoft-edge-holographic",
     "telnet", "rlogin", "tn3270", "ldap", "jar", "onenote", "windowsdefender"};
-constexpr bool isSystemTool(std::string_view scheme) {
-    if (scheme.starts_with("ms-")) return true;
-    for (std::string_view s : kSystemToolSchemes) {
-        if (s == scheme) return true;
-    }
-    return false;
-}
-
 template <std::size_t N>
 constexpr bool listed(const std::array<std::string_view, N>& list, std::string_view scheme) {
     for (std::string_view s : list) {
         if (s == scheme) return true;
     }
     return false;
+}
+
+constexpr bool isSystemTool(std::string_view scheme) {
+    return scheme.starts_with("ms-") || listed(kSystemToolSchemes, scheme);
 }
 
 // A drive (C:\x, c:/x) or a share (\\server\x): how the Windows control may
