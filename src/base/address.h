@@ -93,18 +93,25 @@ inline constexpr std::array<std::string_view, 7> kEngineSchemes{"http", "https",
                                                                 "javascript", "vbscript", "res"};
 // A page may not read the disk or pass itself off as an inline document.
 inline constexpr std::array<std::string_view, 4> kRefusedSchemes{"file", "data", "view-source", "filesystem"};
-// Schemes whose handlers run commands, search the disk or install software
-// when a page names them: never handed over, whatever a page says.
-inline constexpr std::array<std::string_view, 14> kDangerousSchemes{
-    "shell", "ms-msdt", "search-ms", "search", "ms-search", "ms-officecmd", "ms-excel", "ms-word",
-    "ms-powerpoint", "ms-appinstaller", "ms-cxh", "ms-cxh-full", "jar", "ldap"};
-
+// Schemes whose handlers run commands, search the disk, change the system's
+// settings or install software when a page names them: never handed over,
+// whatever a page says or the user answers. Every "ms-" scheme is Windows'
+// own or Office's (settings, store, diagnostics, installers, documents), so
+// they all are; these are the others (Explorer, HTML Help, the old help
+// centre, the system's other browser, terminal programs, directories).
+inline constexpr std::array<std::string_view, 15> kSystemToolSchemes{
+    "shell", "search-ms", "search", "its", "mk", "hcp", "microsoft-edge", "microsoft-edge-holographic",
+    "telnet", "rlogin", "tn3270", "ldap", "jar", "onenote", "windowsdefender"};
 template <std::size_t N>
 constexpr bool listed(const std::array<std::string_view, N>& list, std::string_view scheme) {
     for (std::string_view s : list) {
         if (s == scheme) return true;
     }
     return false;
+}
+
+constexpr bool isSystemTool(std::string_view scheme) {
+    return scheme.starts_with("ms-") || listed(kSystemToolSchemes, scheme);
 }
 
 // A drive (C:\x, c:/x) or a share (\\server\x): how the Windows control may
@@ -124,8 +131,32 @@ inline PageNavigation pageNavigation(std::string_view address) {
     const std::string scheme = schemeName(address);
     // What has no scheme is the engine's to resolve.
     if (scheme.empty() || listed(kEngineSchemes, scheme)) return PageNavigation::Load;
-    if (listed(kRefusedSchemes, scheme) || listed(kDangerousSchemes, scheme)) return PageNavigation::Refuse;
+    if (listed(kRefusedSchemes, scheme) || isSystemTool(scheme)) return PageNavigation::Refuse;
     return PageNavigation::HandOver;
 }
+
+// What a web view does with a page's navigation once it knows whether the
+// user's own click or key asked for it.
+enum class HandOverStep {
+    Load,         // the engine's
+    Refuse,       // nowhere
+    HandOverNow,  // to the desktop's handler, at once
+    Ask,          // the user is asked first; handed over only when they agree
+};
+
+// A click hands another program's address over at once; the page's own
+// hand-over (a script as it loads, a redirect, a timer) is asked about, as
+// browsers do: chat services' launcher pages send themselves on that way.
+constexpr HandOverStep handOverStep(PageNavigation verdict, bool clicked) {
+    switch (verdict) {
+        case PageNavigation::Load: return HandOverStep::Load;
+        case PageNavigation::Refuse: return HandOverStep::Refuse;
+        case PageNavigation::HandOver: return clicked ? HandOverStep::HandOverNow : HandOverStep::Ask;
+    }
+    return HandOverStep::Refuse;
+}
+
+// The scheme of an address a page hands over, in lower case ("tencent").
+inline std::string handOverScheme(std::string_view address) { return address_detail::schemeName(address); }
 
 }  // namespace base

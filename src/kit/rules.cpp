@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "base/address.h"
+#include "base/text.h"
+
 namespace kit {
 
 int timerPeriod(int requestedMs) {
@@ -52,6 +55,19 @@ std::vector<MenuGroup> menuBar(const std::vector<MenuRecord>& menu) {
         if (r.level == 0 && !r.hidden) groups.push_back({r, popupItems(menu, r.caption)});
     }
     return groups;
+}
+
+HandOverQuestion handOverQuestion(std::string_view address) {
+    std::string scheme = base::handOverScheme(address);
+    // A page picks the name: a long one must not push the buttons away.
+    if (scheme.size() > kShownSchemeLength) scheme = scheme.substr(0, kShownSchemeLength) + "…";
+    return {
+        .title = base::utf8ToCp936("打开其他程序"),
+        .message = base::utf8ToCp936("此网页想打开 " + scheme + " 链接"),
+        .detail = base::utf8ToCp936("打开后，电脑上处理 " + scheme + " 链接的程序会收到此链接。"),
+        .open = base::utf8ToCp936("打开"),
+        .cancel = base::utf8ToCp936("取消"),
+    };
 }
 
 }  // namespace kit

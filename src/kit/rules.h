@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -72,5 +73,18 @@ struct MenuGroup {
     std::vector<MenuRecord> items;
 };
 std::vector<MenuGroup> menuBar(const std::vector<MenuRecord>& menu);
+
+// What a web view asks before it hands a page's own navigation (no click of
+// the user's asked for it) to another program. CP936, naming the scheme.
+struct HandOverQuestion {
+    std::string title;
+    std::string message;  // names the scheme
+    std::string detail;
+    std::string open;    // the default button: hand it over
+    std::string cancel;  // nothing happens
+};
+// Schemes longer than this many letters are shown cut, ending in "…".
+inline constexpr std::size_t kShownSchemeLength = 24;
+HandOverQuestion handOverQuestion(std::string_view address);
 
 }  // namespace kit

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/wide_win32.h"
@@ -37,7 +38,10 @@ public:
         log.push_back(ours ? "discard popup" : "discard elsewhere");
     }
     bool isControl(IDispatch* browser) const override { return browser == control; }
-    void handOverLater(const std::wstring& address) override { log.push_back("hand over " + base::narrow(address)); }
+    bool takeClick() override { return std::exchange(clicked, false); }
+    void handOverLater(const std::wstring& address, bool ask) override {
+        log.push_back((ask ? "ask, then hand over " : "hand over ") + base::narrow(address));
+    }
     // Kept apart: the log keeps to the decisions.
     void navigationStarting(IDispatch* browser) override { leaving.push_back(browser); }
     void documentComplete(IDispatch* browser) override {
@@ -54,6 +58,7 @@ public:
     }
 
     bool givesPopups = true;
+    bool clicked = true;  // the user's click came just before the event
     std::vector<std::string> log;
     std::vector<ComPtr<IDispatch>> popups;
     std::vector<IDispatch*> leaving;  // navigationStarting's browsers
@@ -200,6 +205,7 @@ struct RefusedWindowCase {
     const wchar_t* address;      // NewWindow3's
     std::vector<std::string> log;
     std::vector<bool> granted;  // per event: a window of ours handed out
+    bool clicked = true;
 };
 
 class RefusedWindowTest : public ::testing::TestWithParam<RefusedWindowCase> {};
@@ -207,6 +213,7 @@ class RefusedWindowTest : public ::testing::TestWithParam<RefusedWindowCase> {};
 TEST_P(RefusedWindowTest, OpensNoWindow) {
     const RefusedWindowCase& c = GetParam();
     RecordingHost host;
+    host.clicked = c.clicked;
     const auto events = kit::win32::makeBrowserEvents(host);
     std::vector<NewWindowAnswer> answers(c.events.size());
     std::vector<bool> granted;
@@ -237,6 +244,11 @@ INSTANTIATE_TEST_SUITE_P(
                           {"forget later"}, {false, false}},
         RefusedWindowCase{"dangerous_handler", {DISPID_NEWWINDOW3}, L"ms-msdt:/id PCWDiagnostic", {"forget later"},
                           {false}},
+        // window.open by a script with no click: asked about, no window.
+        RefusedWindowCase{"chat_unclicked", {DISPID_NEWWINDOW3, DISPID_NEWWINDOW2}, L"tencent://message/?uin=2",
+                          {"ask, then hand over tencent://message/?uin=2", "forget later"}, {false, false}, false},
+        RefusedWindowCase{"settings_unclicked", {DISPID_NEWWINDOW3}, L"ms-settings:privacy", {"forget later"}, {false},
+                          false},
         // The next request is judged on its own.
         RefusedWindowCase{"next_request_opens", {DISPID_NEWWINDOW3, DISPID_NEWWINDOW2, 0, DISPID_NEWWINDOW2},
                           L"data:text/html,x", {"forget later", "open popup", "forget later"}, {false, false, true}}),
@@ -250,6 +262,7 @@ struct NavigationCase {
     bool inFrame;
     bool cancelled;
     std::vector<std::string> log;
+    bool clicked = true;  // else the page's own navigation (a script, a redirect)
 };
 
 class BeforeNavigateTest : public ::testing::TestWithParam<NavigationCase> {};
@@ -257,6 +270,7 @@ class BeforeNavigateTest : public ::testing::TestWithParam<NavigationCase> {};
 TEST_P(BeforeNavigateTest, OnlyTheEnginesOwnAddressesLoad) {
     const NavigationCase& c = GetParam();
     RecordingHost host;
+    host.clicked = c.clicked;
     const auto events = kit::win32::makeBrowserEvents(host);
     const kit::win32::Bstr address(c.address), none(L"");
     VARIANT url = text(address), flags = number(0), target = text(none), postData{}, headers = text(none);
@@ -289,8 +303,64 @@ INSTANTIATE_TEST_SUITE_P(
         NavigationCase{"mail_in_a_frame", L"mailto:a@example.test", true, true, {}},
         NavigationCase{"local_file", L"file:///C:/windows/win.ini", false, true, {}},
         NavigationCase{"inline_document", L"data:text/html,<b>x</b>", false, true, {}},
-        NavigationCase{"dangerous_handler", L"search-ms:query=x", false, true, {}}),
+        NavigationCase{"dangerous_handler", L"search-ms:query=x", false, true, {}},
+        // A launcher page sending itself on by script: the user is asked.
+        NavigationCase{"chat_by_the_page", L"tencent://message/?uin=1", false, true,
+                       {"ask, then hand over tencent://message/?uin=1"}, false},
+        NavigationCase{"page_still_loads_unclicked", L"http://127.0.0.1/next.html", false, false, {}, false},
+        NavigationCase{"frame_unclicked", L"tencent://message/?uin=1", true, true, {}, false},
+        // Refused whether clicked or not, and never asked about.
+        NavigationCase{"settings_clicked", L"ms-settings:windowsupdate", false, true, {}},
+        NavigationCase{"settings_by_the_page", L"ms-settings:windowsupdate", false, true, {}, false},
+        NavigationCase{"store", L"ms-windows-store://pdp/?productid=x", false, true, {}},
+        NavigationCase{"help_file", L"mk:@MSITStore:C:\\x.chm::/a.htm", false, true, {}},
+        NavigationCase{"edge", L"microsoft-edge:https://example.test/", false, true, {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A click answers for one navigation: the page it brings, or the one
+// address it hands over; what follows is the page's own.
+TEST(Clicks, AreSpentOnTheNavigationTheyAskedFor) {
+    struct Step {
+        const wchar_t* address;
+        bool inFrame;
+        std::vector<std::string> log;  // the host's, after the step
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;  // after one click
+    } const cases[] = {
+        {"launcher page, then its script",
+         {{L"http://127.0.0.1/launcher.html", false, {}},
+          {L"tencent://message/?uin=1", false, {"ask, then hand over tencent://message/?uin=1"}}}},
+        {"two hand-overs",
+         {{L"mailto:a@example.test", false, {"hand over mailto:a@example.test"}},
+          {L"tencent://message/?uin=2", false,
+           {"hand over mailto:a@example.test", "ask, then hand over tencent://message/?uin=2"}}}},
+        // Scripts and frames do not spend it.
+        {"script link first",
+         {{L"javascript:openChat()", false, {}},
+          {L"tencent://message/?uin=3", false, {"hand over tencent://message/?uin=3"}}}},
+        {"frame loads first",
+         {{L"http://127.0.0.1/frame.html", true, {}},
+          {L"tencent://message/?uin=4", false, {"hand over tencent://message/?uin=4"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHost host;
+        host.clicked = true;
+        const auto events = kit::win32::makeBrowserEvents(host);
+        for (const Step& step : c.steps) {
+            const kit::win32::Bstr address(step.address), none(L"");
+            VARIANT url = text(address), flags = number(0), target = text(none), postData{}, headers = text(none);
+            VARIANT_BOOL cancel = VARIANT_FALSE;
+            raise(*events.get(), DISPID_BEFORENAVIGATE2,
+                  {object(step.inFrame ? host.frame : host.control), reference(&url), reference(&flags),
+                   reference(&target), reference(&postData), reference(&headers), byReference(&cancel)});
+            EXPECT_EQ(host.log, step.log) << base::narrow(step.address);
+        }
+        events->detach();
+    }
+}
 
 // --- the site as a command target ---------------------------------------------------
 

@@ -2,6 +2,7 @@
 // Wine's control has no engine to draw a page, so what a test can see is the
 // requests that reach the loopback server.
 #include <windows.h>
+#include <commctrl.h>
 #include <exdisp.h>
 #include <mshtmhst.h>
 #include <urlmon.h>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,12 +19,14 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/wide_win32.h"
 #include "kit/win32/browser_host.h"
 #include "kit/win32/browser_popup.h"
 #include "kit/win32/display.h"
+#include "kit/win32/rules.h"
 #include "test_server.h"
 
 namespace {
@@ -44,6 +48,7 @@ bool serveUntil(const std::function<bool()>& done) {
         if (std::chrono::steady_clock::now() > giveUp) return false;
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            kit::win32::noteUserInput(message);  // as the program's loop does
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
@@ -57,6 +62,7 @@ void serveQueued() {
     for (int round = 0; round < 20; ++round) {
         MSG message;
         if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) return;
+        kit::win32::noteUserInput(message);
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
@@ -491,24 +497,92 @@ protected:
     std::filesystem::path folder, log;
 };
 
+// Answers the question a hand-over asks, from another thread, as a user
+// would press one of its buttons; notes the question's window and texts.
+class QuestionAnswerer {
+public:
+    QuestionAnswerer(HWND owner, int button) : owner_(owner), button_(button), thread_([this] { run(); }) {}
+    ~QuestionAnswerer() {
+        stop_ = true;
+        thread_.join();
+    }
+    bool asked() const { return asked_; }
+    bool ownedByTheWindow() const { return owned_; }
+    // Every text of the question's window and its controls, once asked.
+    std::wstring texts() const { return asked_ ? texts_ : std::wstring(); }
+
+private:
+    void run() {
+        while (!stop_ && !asked_) {
+            HWND question = nullptr;
+            EnumThreadWindows(mainThread_, findQuestion, reinterpret_cast<LPARAM>(&question));
+            if (!question) {
+                Sleep(50);
+                continue;
+            }
+            owned_ = GetWindow(question, GW_OWNER) == owner_;
+            std::wstring texts = windowText(question);
+            EnumChildWindows(question, addText, reinterpret_cast<LPARAM>(&texts));
+            texts_ = texts;
+            asked_ = true;
+            PostMessageW(question, TDM_CLICK_BUTTON, button_, 0);
+        }
+    }
+    // Read without a message to the window: its thread may be waiting on
+    // this one.
+    static std::wstring windowText(HWND w) {
+        wchar_t text[256] = {};
+        InternalGetWindowText(w, text, 256);
+        return text;
+    }
+    static BOOL CALLBACK findQuestion(HWND w, LPARAM found) {
+        if (!IsWindowVisible(w) || windowText(w) != L"打开其他程序") return TRUE;
+        *reinterpret_cast<HWND*>(found) = w;
+        return FALSE;
+    }
+    static BOOL CALLBACK addText(HWND child, LPARAM all) {
+        *reinterpret_cast<std::wstring*>(all) += L"|" + windowText(child);
+        return TRUE;
+    }
+
+    const HWND owner_;
+    const int button_;
+    const DWORD mainThread_ = GetCurrentThreadId();
+    std::atomic<bool> stop_{false}, asked_{false}, owned_{false};
+    std::wstring texts_;  // written before asked_
+    std::thread thread_;
+};
+
 struct SchemeCase {
     const char* name;
     std::string address;  // "/…": a page of the test server
     const char* decision;  // how the logged line starts, or null when the page loads
+    bool clicked;          // the user's click on the view came just before
+    int answer;            // the question's button, 0 when none may be asked
     bool handedOver;
 };
 
 TEST_F(SchemeTest, OtherProgramsSchemesGoToTheirHandlerLocalAndDangerousOnesNowhere) {
     const SchemeCase cases[] = {
         // Wine's control names it C:\windows\win.ini in its event.
-        {"local file", "file:///C:/windows/win.ini", "navigation refused: ", false},
+        {"local file", "file:///C:/windows/win.ini", "navigation refused: ", true, 0, false},
         // Refused although the system has a handler for it.
-        {"dangerous handler", "ms-msdt:/id PCWDiagnostic", "navigation refused: ms-msdt:/id PCWDiagnostic", false},
-        {"inline document", "data:text/html,x", "navigation refused: data:text/html,x", false},
-        {"web page", "/page.html?after=refused", nullptr, false},
-        {"own scheme", "lanquetest:ticket?id=1&from=页面", "navigation handed over: lanquetest:ticket?id=1&from=页面",
-         true},
-        {"web page after it", "/page.html?after=handed-over", nullptr, false},
+        {"dangerous handler", "ms-msdt:/id PCWDiagnostic", "navigation refused: ms-msdt:/id PCWDiagnostic", true, 0,
+         false},
+        {"dangerous handler by the page", "ms-msdt:/id x", "navigation refused: ms-msdt:/id x", false, 0, false},
+        {"inline document", "data:text/html,x", "navigation refused: data:text/html,x", true, 0, false},
+        {"web page", "/page.html?after=refused", nullptr, false, 0, false},
+        {"own scheme clicked", "lanquetest:ticket?id=1&from=页面",
+         "navigation handed over: lanquetest:ticket?id=1&from=页面", true, 0, true},
+        {"own scheme by the page, opened", "lanquetest:launch?id=2",
+         "navigation to be asked about: lanquetest:launch?id=2", false, IDOK, true},
+        {"own scheme by the page, cancelled", "lanquetest:launch?id=3",
+         "navigation to be asked about: lanquetest:launch?id=3", false, IDCANCEL, false},
+        // No program has it: nothing happens, and nobody is asked.
+        {"unregistered scheme", "lanquenobody:x", "navigation handed over: lanquenobody:x", true, 0, false},
+        {"unregistered scheme by the page", "lanquenobody:y", "navigation to be asked about: lanquenobody:y", false, 0,
+         false},
+        {"web page after them", "/page.html?after=handed-over", nullptr, false, 0, false},
     };
     BrowserHost host(window.get(), kViewBounds, false);
     ASSERT_TRUE(host.ok());
@@ -516,6 +590,16 @@ TEST_F(SchemeTest, OtherProgramsSchemesGoToTheirHandlerLocalAndDangerousOnesNowh
     for (const SchemeCase& c : cases) {
         SCOPED_TRACE(c.name);
         const bool page = c.address.front() == '/';
+        // The click the view noted, or a while without one.
+        if (c.clicked) {
+            PostMessageW(host.window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+            PostMessageW(host.window(), WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+            serveQueued();
+        } else {
+            Sleep(kit::win32::kClickHandOverMs + 100);
+        }
+        std::optional<QuestionAnswerer> answerer;
+        answerer.emplace(window.get(), c.answer ? c.answer : IDCANCEL);
         host.navigate(page ? url(c.address) : base::widen(c.address));
         if (page) {
             expectedPages.push_back(c.address);
@@ -523,10 +607,25 @@ TEST_F(SchemeTest, OtherProgramsSchemesGoToTheirHandlerLocalAndDangerousOnesNowh
         }
         if (c.decision) expectedDecisions.push_back(c.decision);
         if (c.handedOver) expectedHandled.push_back(c.address);
-        // The decision is taken inside the control's event; the hand-over
-        // after it, from the queue.
+        // The decision is taken inside the control's event; the question
+        // and the hand-over after it, from the queue.
         ASSERT_TRUE(serveUntil([&] { return decisions().size() >= expectedDecisions.size(); })) << "no decision logged";
-        serveQueued();
+        if (c.answer) {
+            EXPECT_TRUE(serveUntil([&] { return answerer->asked(); })) << "nobody was asked";
+            EXPECT_TRUE(answerer->ownedByTheWindow());
+            const std::wstring texts = answerer->texts();
+            EXPECT_NE(texts.find(L"此网页想打开 lanquetest 链接"), std::wstring::npos) << base::narrow(texts);
+            EXPECT_NE(texts.find(L"打开"), std::wstring::npos) << base::narrow(texts);
+            EXPECT_NE(texts.find(L"取消"), std::wstring::npos) << base::narrow(texts);
+        }
+        for (int round = 0; round < 10; ++round) {
+            serveQueued();
+            Sleep(20);
+        }
+        if (!c.answer) {
+            EXPECT_FALSE(answerer->asked()) << "asked about";
+        }
+        answerer.reset();
     }
     const auto logged = decisions();
     ASSERT_EQ(logged.size(), expectedDecisions.size());
@@ -538,6 +637,7 @@ TEST_F(SchemeTest, OtherProgramsSchemesGoToTheirHandlerLocalAndDangerousOnesNowh
     Sleep(1000);  // a refused address's handler would have come by now too
     std::sort(expectedHandled.begin(), expectedHandled.end());
     EXPECT_EQ(handled(), expectedHandled);
+    EXPECT_NE(logText().find("no program for lanquenobody:y"), std::string::npos) << logText();
     // The view asked the server for its pages only.
     std::vector<std::string> requested;
     for (const auto& request : server.requests()) requested.push_back(request.target);

@@ -4,6 +4,7 @@
 // /beacon/<name>?<value>.
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -34,10 +35,12 @@ protected:
         writeScript(temp / "fake-handler", temp / "handler.log");
         writeText(home / ".local/share/applications/fake-handler.desktop",
                   "[Desktop Entry]\nType=Application\nName=Fake Handler\nExec=" + (temp / "fake-handler").string() +
-                      " %u\nMimeType=x-scheme-handler/mailto;x-scheme-handler/tencent;x-scheme-handler/tel;\n");
+                      " %u\nMimeType=x-scheme-handler/mailto;x-scheme-handler/tencent;x-scheme-handler/tel;"
+                      "x-scheme-handler/lanquelaunch;x-scheme-handler/ms-settings;\n");
         std::ofstream(home / ".config/mimeapps.list", std::ios::app)
             << "x-scheme-handler/mailto=fake-handler.desktop\nx-scheme-handler/tencent=fake-handler.desktop\n"
-               "x-scheme-handler/tel=fake-handler.desktop\n";
+               "x-scheme-handler/tel=fake-handler.desktop\nx-scheme-handler/lanquelaunch=fake-handler.desktop\n"
+               "x-scheme-handler/ms-settings=fake-handler.desktop\n";
         ShownPortalTest::SetUp();
     }
 
@@ -106,6 +109,7 @@ protected:
     std::vector<desktop::Geometry> windowsWithRole(const std::string& role) const {
         return desktop::windows(portal->pid(), role);
     }
+    std::vector<desktop::Geometry> questions() const { return windowsWithRole("hand-over-question"); }
 };
 
 TEST_F(Pages, LinksToOtherProgramsGoToTheirApplicationAndThePageStays) {
@@ -121,10 +125,8 @@ TEST_F(Pages, LinksToOtherProgramsGoToTheirApplicationAndThePageStays) {
          "<button class=top onclick=\"location.href='tencent://message/?uin=12345&Site=qq'\">chat</button>", "",
          "tencent://message/?uin=12345&Site=qq"},
         {"phone link", "<a class=top href='tel:10086'>call</a>", "", "tel:10086"},
-        // Nobody clicked: a page may not start programs as it loads.
-        {"unasked chat", "<div class=top>loading</div>",
-         "addEventListener('load', function(){ location.href = 'tencent://message/?uin=666'; });", nullptr},
         {"local file", "<a class=top href='file:///etc/passwd'>file</a>", "", nullptr},
+        {"settings link", "<a class=top href='ms-settings:privacy'>settings</a>", "", nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -140,9 +142,70 @@ TEST_F(Pages, LinksToOtherProgramsGoToTheirApplicationAndThePageStays) {
             }
         } else {
             std::this_thread::sleep_for(1500ms);
-            EXPECT_EQ(handlerRecord().size(), handedBefore) << "handed over without a click";
+            EXPECT_EQ(handlerRecord().size(), handedBefore) << "a refused address was handed over";
         }
         std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(questions().empty()) << "a click was asked about";
+        EXPECT_EQ(server.requestsFor("/beacon/left").size(), leftBefore) << "the page was replaced";
+    }
+    EXPECT_TRUE(portal->running());
+}
+
+// A chat service's launcher page: loaded, it sends itself on to the chat
+// program's scheme by script, with no click. The user is asked first.
+TEST_F(Pages, APagesOwnLinkToAnotherProgramIsAskedAboutFirst) {
+    struct Row {
+        const char* name;
+        const char* address;  // where the page sends itself
+        bool asked;
+        const char* answer;  // key pressed in the question
+        bool handed;
+    };
+    const Row rows[] = {
+        {"launcher, opened", "lanquelaunch://chat/?uin=12345", true, "Return", true},
+        {"launcher, cancelled", "lanquelaunch://chat/?uin=666", true, "Escape", false},
+        // Nothing to ask about: no program has the scheme, or it is one
+        // that starts the system's own tools.
+        {"unregistered scheme", "lanquenobody://chat/?uin=1", false, nullptr, false},
+        {"system tool", "ms-settings:privacy", false, nullptr, false},
+    };
+    bool shot = false;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::size_t handedBefore = handlerRecord().size();
+        show(suitePage("<div class=top>正在打开…</div>",
+                       std::string("addEventListener('load', function(){ setTimeout(function(){ location.href = '") +
+                           row.address + "'; }, 100); });"));
+        const std::size_t leftBefore = server.requestsFor("/beacon/left").size();
+        const bool asked = desktop::waitFor([&] { return !questions().empty(); }, row.asked ? 10s : 2s);
+        EXPECT_EQ(asked, row.asked);
+        if (asked) {
+            EXPECT_EQ(questions().size(), 1u);
+            EXPECT_FALSE(desktop::windowsNamed("打开其他程序").empty()) << "the question has another title";
+            // Owned by the portal window, above it.
+            const std::string owner = desktop::capture("xprop -id " + std::to_string(questions().front().id) +
+                                                       " WM_TRANSIENT_FOR");
+            char ownerId[32];
+            std::snprintf(ownerId, sizeof ownerId, "0x%lx", w.id);
+            EXPECT_NE(owner.find(ownerId), std::string::npos) << owner;
+            if (!shot) {
+                desktop::Screenshot().save(std::filesystem::path(LANQUE_SCREENSHOT_DIR) / "hand-over-question.png");
+                shot = true;
+            }
+            std::this_thread::sleep_for(300ms);
+            desktop::key(row.answer);
+            EXPECT_TRUE(desktop::waitFor([&] { return questions().empty(); }, 5s)) << "the question stayed";
+        }
+        if (row.handed) {
+            EXPECT_TRUE(desktop::waitFor([&] { return handlerRecord().size() > handedBefore; }, 10s))
+                << "the desktop's application was not asked";
+            if (handlerRecord().size() > handedBefore) {
+                EXPECT_EQ(handlerRecord().back(), row.address);
+            }
+        } else {
+            std::this_thread::sleep_for(1500ms);
+            EXPECT_EQ(handlerRecord().size(), handedBefore) << "handed over without the user's yes";
+        }
         EXPECT_EQ(server.requestsFor("/beacon/left").size(), leftBefore) << "the page was replaced";
     }
     EXPECT_TRUE(portal->running());

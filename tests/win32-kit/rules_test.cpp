@@ -447,5 +447,38 @@ TEST(Text, Cp936ArrivesAsUtf16) {
     EXPECT_EQ(wideFromCp936("\xC1"), L"\xFFFD") << "a cut-off character is mended, not dropped silently";
 }
 
+TEST(HandOvers, OnlyTheUsersOwnClickOrKeyCounts) {
+    struct Case {
+        UINT message;
+        WPARAM key;
+        bool counts;
+    } const cases[] = {
+        {WM_LBUTTONDOWN, 0, true},      {WM_LBUTTONUP, MK_LBUTTON, true}, {WM_LBUTTONDBLCLK, 0, true},
+        {WM_KEYDOWN, VK_RETURN, true},  {WM_KEYUP, VK_SPACE, true},       {WM_KEYDOWN, 'A', false},
+        {WM_KEYDOWN, VK_TAB, false},    {WM_RBUTTONUP, 0, false},         {WM_MOUSEMOVE, MK_LBUTTON, false},
+        {WM_MOUSEWHEEL, 0, false},      {WM_CHAR, VK_RETURN, false},      {WM_TIMER, 0, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(activatesLinks(c.message, c.key), c.counts) << std::hex << c.message;
+}
+
+TEST(HandOvers, AClickCountsForAShortWhile) {
+    struct Case {
+        const char* name;
+        bool hadInput;
+        DWORD input, now;
+        bool clicked;
+    } const cases[] = {
+        {"no input yet", false, 0, 0, false},
+        {"same tick", true, 5000, 5000, true},
+        {"at the limit", true, 5000, 5000 + kClickHandOverMs, true},
+        {"just past it", true, 5000, 5000 + kClickHandOverMs + 1, false},
+        {"long ago", true, 5000, 900000, false},
+        // The tick count wraps after 49.7 days.
+        {"across the wrap", true, 0xFFFFFF00u, 0x100u, true},
+        {"far across the wrap", true, 0xFFFFFF00u, 0x100000u, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(clickedJustNow(c.hadInput, c.input, c.now), c.clicked) << c.name;
+}
+
 }  // namespace
 }  // namespace kit::win32

@@ -91,6 +91,7 @@ WebEngine& GtkKit::web() {
         const WebHost host{
             .trace = [](std::string_view phase, std::string_view detail) { base::tracePhase(phase, detail); },
             .handOver = openWithDesktopHandler,
+            .handOverLink = handOverLink,
         };
         web_ = webPart().makeEngine(host, cookieFile_);
         base::tracePhase("web engine made");

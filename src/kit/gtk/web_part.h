@@ -31,7 +31,12 @@ public:
 // schemes pages link to that are not the web's (mailto:, tel:, chat apps).
 struct WebHost {
     void (*trace)(std::string_view phase, std::string_view detail) = nullptr;
+    // Any absolute address (a saved file's folder too) to its application.
     bool (*handOver)(const std::string& address) = nullptr;
+    // A page's link to another program, from `view`: to the application
+    // registered for its scheme, at once or after asking the user (`ask`),
+    // answered later; nothing when no application is registered.
+    void (*handOverLink)(GtkWidget* view, const std::string& address, bool ask) = nullptr;
 };
 
 // What the module's entry point hands out. The view operations take views
@@ -49,7 +54,7 @@ struct WebPart {
 
 // Changes with WebPart or WebEngine, so a module left from another build is
 // refused rather than called wrongly.
-inline constexpr int kWebPartVersion = 2;
+inline constexpr int kWebPartVersion = 3;
 
 // The module's one entry point: `const WebPart* lanque_web_part(void)`.
 inline constexpr char kWebPartEntry[] = "lanque_web_part";

@@ -8,8 +8,12 @@
 #include <string_view>
 
 #include "base/debug_log.h"
+#include "base/wide_win32.h"
+#include "kit/win32/browser_host.h"
 #include "kit/win32/browser_popup.h"
 #include "kit/win32/display.h"
+#include "kit/win32/hand_over.h"
+#include "kit/win32/rules.h"
 
 namespace kit::win32 {
 
@@ -190,8 +194,19 @@ void BrowserControl::discardPopup(IDispatch* popup) { discardBrowserPopup(popup)
 
 bool BrowserControl::isControl(IDispatch* browser) const { return browser_ && sameObject(browser, browser_.get()); }
 
-void BrowserControl::handOverLater(const std::wstring& address) {
-    handOvers_.push_back(address);
+bool BrowserControl::takeClick() {
+    const bool clicked = clickedJustNow(hadInput_, inputTick_, GetTickCount());
+    hadInput_ = false;
+    return clicked;
+}
+
+void BrowserControl::noteInput(DWORD tick) {
+    hadInput_ = true;
+    inputTick_ = tick;
+}
+
+void BrowserControl::handOverLater(const std::wstring& address, bool ask) {
+    handOvers_.push_back({address, ask});
     if (holder_ && PostMessageW(holder_, kHandOver, 0, 0)) return;
     handOvers_.pop_back();
     base::debugLog(G_LOG_DOMAIN, "browser control: nothing handed over, the view is going");
@@ -199,13 +214,47 @@ void BrowserControl::handOverLater(const std::wstring& address) {
 
 void BrowserControl::handOverNext() {
     if (handOvers_.empty()) return;
-    const std::wstring address = std::move(handOvers_.front());
+    const HandOver next = std::move(handOvers_.front());
     handOvers_.pop_front();
-    const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    // 32 and below: no handler, or it could not be started.
-    if (result <= 32)
-        base::debugLog(G_LOG_DOMAIN, "browser control: the desktop took no handler (" + std::to_string(result) + ")");
+    // Nothing at all for a scheme no program has: no question, and no
+    // offer from the shell to look for one.
+    if (!schemeHasProgram(next.address)) {
+        base::debugLog(G_LOG_DOMAIN, "browser control: no program for " + base::narrow(next.address));
+        return;
+    }
+    if (next.ask) {
+        // A page that keeps trying does not pile questions up.
+        if (asking_) {
+            base::debugLog(G_LOG_DOMAIN, "browser control: a question is open; not asked: " +
+                                             base::narrow(next.address));
+            return;
+        }
+        asking_ = true;
+        const HWND holder = holder_;
+        const bool agreed = userAgreesToHandOver(GetAncestor(holder, GA_ROOT), next.address);
+        // The question's loop may have closed the view's window, and this
+        // control with it.
+        if (!IsWindow(holder) || reinterpret_cast<BrowserControl*>(GetWindowLongPtrW(holder, GWLP_USERDATA)) != this)
+            return;
+        asking_ = false;
+        if (!agreed) {
+            base::debugLog(G_LOG_DOMAIN, "browser control: the user kept the page: " + base::narrow(next.address));
+            return;
+        }
+    }
+    startSchemeProgram(next.address);
+}
+
+void noteUserInput(const MSG& message) {
+    if (!activatesLinks(message.message, message.wParam)) return;
+    for (HWND w = message.hwnd; w && (GetWindowLongPtrW(w, GWL_STYLE) & WS_CHILD); w = GetAncestor(w, GA_PARENT)) {
+        wchar_t name[64] = {};
+        if (!GetClassNameW(w, name, static_cast<int>(std::size(name))) || std::wstring_view(name) != kHolderClass)
+            continue;
+        if (auto* control = reinterpret_cast<BrowserControl*>(GetWindowLongPtrW(w, GWLP_USERDATA)))
+            control->noteInput(message.time);
+        return;
+    }
 }
 
 void BrowserControl::forgetPopupLater() {

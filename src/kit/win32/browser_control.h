@@ -37,6 +37,9 @@ public:
     // Makes the control known to the engine as a browser of its own, so a
     // page's window.opener and named windows reach it.
     void registerAsBrowser();
+    // The user's own click or key in the control's windows, at `tick`
+    // (see noteUserInput).
+    void noteInput(DWORD tick);
 
     // SiteHost
     HWND holder() const override { return holder_; }
@@ -44,7 +47,8 @@ public:
     void forgetPopupLater() override;
     void discardPopup(IDispatch* popup) override;
     bool isControl(IDispatch* browser) const override;
-    void handOverLater(const std::wstring& address) override;
+    bool takeClick() override;
+    void handOverLater(const std::wstring& address, bool ask) override;
     void navigationStarting(IDispatch* browser) override;
     void documentComplete(IDispatch* browser) override;
     bool closeRequested() override;
@@ -77,7 +81,14 @@ private:
     bool zoomed_ = false;  // text size set on a document of the control's
     PageZoom pageZoom_;
     bool hasDocument_ = false;
-    std::deque<std::wstring> handOvers_;  // addresses for the desktop, one posted message each
+    struct HandOver {
+        std::wstring address;
+        bool ask = false;  // the page's own: the user agrees first
+    };
+    std::deque<HandOver> handOvers_;  // addresses for the desktop, one posted message each
+    bool asking_ = false;             // a question of ours is open
+    bool hadInput_ = false;
+    DWORD inputTick_ = 0;  // of the user's last click or key here
 };
 
 }  // namespace kit::win32

@@ -4,7 +4,8 @@
 // first document is there. A page's request for a new window gets a
 // top-level window of ours with a control of its own. Addresses a page
 // goes to are judged by base::pageNavigation: other programs' schemes go to
-// the desktop's handler, local files and dangerous handlers nowhere.
+// the desktop's handler (at once after a click, else once the user agreed),
+// local files and the system's own tools nowhere.
 //
 // OLE must be initialised on the thread (OleInitialize) before a host is
 // made; without it, or without the control, ok() is false and every call
@@ -59,6 +60,11 @@ void enableModernBrowserMode();
 // before the first host.
 void enableHostFeatures();
 
+
+// The program's message loop shows each message here before it is
+// dispatched: the user's clicks and keys in a control's windows let that
+// control's page hand an address over without asking (kClickHandOverMs).
+void noteUserInput(const MSG& message);
 // The program's message loop offers each key message of a page's own window
 // here first: true when that window's control used it.
 bool translatePopupKey(MSG& message);

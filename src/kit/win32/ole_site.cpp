@@ -323,18 +323,27 @@ HRESULT BrowserEvents::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* paramet
 }
 
 void BrowserEvents::beforeNavigate(IDispatch* browser, const std::wstring& address, VARIANT_BOOL& cancel) {
-    const base::PageNavigation verdict = base::pageNavigation(base::narrow(address));
-    if (verdict == base::PageNavigation::Load) return;
+    const std::string narrowed = base::narrow(address);
+    const base::PageNavigation verdict = base::pageNavigation(narrowed);
+    const bool top = host_->isControl(browser);
+    if (verdict == base::PageNavigation::Load) {
+        // A click that brings another page is spent on it: that page may
+        // not hand over in the click's name as it loads.
+        if (top && base::isWebAddress(narrowed)) host_->takeClick();
+        return;
+    }
     // The view stays where it is; only the page itself, never a frame of
     // it, may start another program.
     cancel = VARIANT_TRUE;
-    const bool top = host_->isControl(browser);
-    if (verdict == base::PageNavigation::HandOver && top) {
-        logDecision("navigation handed over", address);
-        host_->handOverLater(address);
-    } else {
+    const base::HandOverStep step = base::handOverStep(top ? verdict : base::PageNavigation::Refuse,
+                                                       top && host_->takeClick());
+    if (step == base::HandOverStep::Refuse) {
         logDecision(top ? "navigation refused" : "navigation in a frame refused", address);
+        return;
     }
+    const bool ask = step == base::HandOverStep::Ask;
+    logDecision(ask ? "navigation to be asked about" : "navigation handed over", address);
+    host_->handOverLater(address, ask);
 }
 
 void BrowserEvents::newWindow(VARIANT& popupOut, VARIANT& cancelOut, const std::wstring* address) {
@@ -351,11 +360,13 @@ void BrowserEvents::newWindow(VARIANT& popupOut, VARIANT& cancelOut, const std::
                 pendingPopup_.reset();
             }
             refused_ = true;
-            if (verdict == base::PageNavigation::HandOver) {
-                logDecision("new window handed over", *address);
-                host_->handOverLater(*address);
-            } else {
+            const base::HandOverStep step = base::handOverStep(verdict, host_->takeClick());
+            if (step == base::HandOverStep::Refuse) {
                 logDecision("new window refused", *address);
+            } else {
+                const bool ask = step == base::HandOverStep::Ask;
+                logDecision(ask ? "new window to be asked about" : "new window handed over", *address);
+                host_->handOverLater(*address, ask);
             }
             if (!forgetting) host_->forgetPopupLater();
         }

@@ -38,9 +38,13 @@ public:
     // Whether `browser`, as an event names it, is the control itself
     // rather than a frame of its page.
     virtual bool isControl(IDispatch* browser) const = 0;
+    // Whether the user's own click or key in the control came just now, so
+    // that a hand-over now is theirs rather than the page's. The click is
+    // then spent: it answers for one navigation only.
+    virtual bool takeClick() = 0;
     // Gives the address to the desktop's handler for its scheme once the
-    // control's event has returned.
-    virtual void handOverLater(const std::wstring& address) = 0;
+    // control's event has returned; with `ask`, only when the user agrees.
+    virtual void handOverLater(const std::wstring& address, bool ask) = 0;
     // `browser` (the control itself, or a frame of its page) is about to
     // leave its document, which still shows.
     virtual void navigationStarting(IDispatch* browser) = 0;

@@ -256,4 +256,20 @@ ButtonContent buttonContent(SIZE button, SIZE picture, bool hasCaption, bool pre
 
 std::wstring wideFromCp936(std::string_view cp936) { return base::widen(base::cp936ToUtf8(cp936)); }
 
+bool activatesLinks(UINT message, WPARAM key) {
+    switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK: return true;
+        // Links follow Enter as it goes down, buttons Space as it comes up.
+        case WM_KEYDOWN:
+        case WM_KEYUP: return key == VK_RETURN || key == VK_SPACE;
+        default: return false;
+    }
+}
+
+bool clickedJustNow(bool hadInput, DWORD inputTick, DWORD nowTick) {
+    return hadInput && static_cast<DWORD>(nowTick - inputTick) <= kClickHandOverMs;
+}
+
 }  // namespace kit::win32

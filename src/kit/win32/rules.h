@@ -174,6 +174,17 @@ struct ButtonContent {
 // Its margins and the pressed shift grow with the display scale (`dpi`).
 ButtonContent buttonContent(SIZE button, SIZE picture, bool hasCaption, bool pressed, bool flat, int dpi = 96);
 
+// The browser control's navigation event does not say whether the user
+// asked for it; the user's own input to the control does. A press or
+// release of the left button, or Enter or Space going down or up, in the
+// control's windows counts as a click for hand-overs that come within this
+// many milliseconds; later ones are the page's own.
+inline constexpr DWORD kClickHandOverMs = 1000;
+bool activatesLinks(UINT message, WPARAM key);
+// `inputTick` and `nowTick` are GetTickCount values (MSG::time): they wrap
+// after 49.7 days, so only their difference counts.
+bool clickedJustNow(bool hadInput, DWORD inputTick, DWORD nowTick);
+
 // A CP936 text as the wide APIs take it; invalid bytes become U+FFFD.
 std::wstring wideFromCp936(std::string_view cp936);
 

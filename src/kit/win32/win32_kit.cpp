@@ -154,6 +154,7 @@ void Win32Kit::serve(const std::function<bool()>& done) {
             PostQuitMessage(static_cast<int>(message.wParam));
             return;
         }
+        noteUserInput(message);
         if (preTranslate(message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);

@@ -127,14 +127,15 @@ GtkWidget* WebKitEngine::makeView(WebKitWebView* related) {
 }
 
 // Pages reach the web through the engine; a link to mail, chat or a phone
-// goes to the desktop's application for it instead of an error page, and a
+// goes to the desktop's application for it instead of an error page (a
+// page's own, after the user agreed), and a
 // response the engine cannot show is saved rather than dropped.
-gboolean WebKitEngine::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+gboolean WebKitEngine::onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                       gpointer self) {
     switch (type) {
         case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
         case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-            static_cast<WebKitEngine*>(self)->decideNavigation(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+            static_cast<WebKitEngine*>(self)->decideNavigation(view, WEBKIT_NAVIGATION_POLICY_DECISION(decision));
             return TRUE;
         case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
             if (webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision)))
@@ -145,24 +146,20 @@ gboolean WebKitEngine::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* deci
     }
 }
 
-void WebKitEngine::decideNavigation(WebKitNavigationPolicyDecision* decision) const {
+void WebKitEngine::decideNavigation(WebKitWebView* view, WebKitNavigationPolicyDecision* decision) const {
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
     const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const std::string_view uri = address ? address : "";
-    switch (base::pageNavigation(uri)) {
-        case base::PageNavigation::Load: webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision)); return;
-        case base::PageNavigation::Refuse:
-            g_debug("a page's navigation to %s refused", address);
-            break;
-        case base::PageNavigation::HandOver:
-            // Only what the user clicked: a page may not start programs on
-            // its own, as it loads or from a timer.
-            if (!webkit_navigation_action_is_user_gesture(action)) {
-                g_debug("%s not handed to the desktop: no click asked for it", address);
-            } else if (host_.handOver) {
-                g_debug("%s handed to the desktop", address);
-                host_.handOver(std::string(uri));
-            }
+    // A page may not start programs on its own, as it loads or from a
+    // timer, without the user agreeing; a click of theirs is enough.
+    const bool clicked = webkit_navigation_action_is_user_gesture(action);
+    switch (base::handOverStep(base::pageNavigation(uri), clicked)) {
+        case base::HandOverStep::Load: webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision)); return;
+        case base::HandOverStep::Refuse: g_debug("a page's navigation to %s refused", address); break;
+        case base::HandOverStep::HandOverNow:
+        case base::HandOverStep::Ask:
+            g_debug("%s for the desktop (%s)", address, clicked ? "clicked" : "the page's own: asking");
+            if (host_.handOverLink) host_.handOverLink(GTK_WIDGET(view), std::string(uri), !clicked);
             break;
     }
     webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));

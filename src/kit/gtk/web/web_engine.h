@@ -41,7 +41,7 @@ private:
     static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
     static gboolean onKeyPress(GtkWidget* view, GdkEventKey* key, gpointer self);
-    void decideNavigation(WebKitNavigationPolicyDecision* decision) const;
+    void decideNavigation(WebKitWebView* view, WebKitNavigationPolicyDecision* decision) const;
 
     WebHost host_;
     GObjectPtr<WebKitWebContext> context_;
