@@ -12,12 +12,16 @@
 #include <optional>
 #include <string>
 
+#include "base/com_owners_win32.h"
 #include "base/debug_log.h"
 #include "base/wide_win32.h"
 #include "program/com_win32.h"
 #include "program/desktop_shortcut.h"
 
 namespace program {
+
+using base::Variant;
+
 namespace {
 
 void note(const std::string& text) { base::debugLog(G_LOG_DOMAIN, "start for the user: " + text); }
@@ -39,28 +43,6 @@ std::optional<bool> tokenElevated() {
     if (!known) return std::nullopt;
     return elevation.TokenIsElevated != 0;
 }
-
-// A VARIANT cleared when it goes; VT_EMPTY until set.
-class Variant {
-public:
-    Variant() { VariantInit(&value_); }
-    explicit Variant(LONG number) : Variant() {
-        V_VT(&value_) = VT_I4;
-        V_I4(&value_) = number;
-    }
-    explicit Variant(const std::wstring& text) : Variant() {
-        V_BSTR(&value_) = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-        if (V_BSTR(&value_)) V_VT(&value_) = VT_BSTR;
-    }
-    ~Variant() { VariantClear(&value_); }
-    Variant(const Variant&) = delete;
-    Variant& operator=(const Variant&) = delete;
-    VARIANT* get() { return &value_; }
-    const VARIANT& value() const { return value_; }
-
-private:
-    VARIANT value_;
-};
 
 // The shell automation object of the desktop's own shell: its
 // IShellDispatch2 lives in the Explorer that runs, unelevated, as the signed-in
