@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "base/debug_log.h"
@@ -78,6 +80,28 @@ void releaseSettings(App& app) {
     if (app.settingsReleased) return;
     app.settingsReleased = true;
     app.settings = {};
+}
+
+settings::Bytes waitForDownload(App& app, const std::string& address) {
+    // Shared with the download's thread, which may outlive this call.
+    auto body = std::make_shared<settings::Bytes>();
+    // Under way from now, before the thread has started it, so that an end
+    // asked for meanwhile leaves the download's handles alone.
+    auto underway = std::make_shared<settings::UnderwayMark>();
+    const bool ended = app.kit.waitFor([body, underway, download = app.services.download, address]() mutable {
+        *body = download(address);
+        underway.reset();
+    });
+    if (!ended) endProgram(app, 0);
+    return std::move(*body);
+}
+
+void exitProcess(int code) {
+    if (settings::downloadUnderway()) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    std::exit(code);
 }
 
 void endProgram(App& app, int code) {

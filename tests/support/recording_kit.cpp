@@ -1,6 +1,7 @@
 #include "recording_kit.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,19 @@ void RecordingKit::popupTrayMenu(kit::WindowId id, std::string_view menuItem) {
     WindowState* w = window(id);
     if (!w) return;
     record("popupTrayMenu(" + std::string(w->layout.window.name) + ", " + std::string(menuItem) + ")");
+}
+
+bool RecordingKit::waitFor(std::function<void()> work) {
+    ++waits;
+    // Restored also when a handler ends the program by throwing.
+    struct Waiting {
+        bool& flag;
+        bool outer;
+        ~Waiting() { flag = outer; }
+    } scope{waiting, std::exchange(waiting, true)};
+    work();
+    if (duringWait) duringWait();
+    return !endDuringWait;
 }
 
 void RecordingKit::run() { record("run()"); }
