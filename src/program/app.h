@@ -42,6 +42,10 @@ struct App {
 
 // True when this process now holds the single-instance lock.
 bool acquireInstanceLock(App& app);
+// From the start, before the lock is taken: an installer asking the copy of
+// this program file to end reaches it, even while its first download runs.
+// Not when another copy already listens there.
+void answerEndsFromTheStart(App& app);
 // The copy holding the lock shows `window` whenever a second start calls it,
 // and ends in order when an installer asks it to.
 void answerSecondStarts(App& app, kit::WindowId window);

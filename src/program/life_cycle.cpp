@@ -46,6 +46,17 @@ bool acquireInstanceLock(App& app) {
     return true;
 }
 
+void answerEndsFromTheStart(App& app) {
+    // The first lock's channel: the one an installer calls first. Until the
+    // lock is taken there is no portal to bring forward, only an end to obey.
+    const std::string lock = possibleLocks(app.paths).front();
+    // Where another copy listens, the installer's call is that copy's.
+    if (runningCopyListens(lock)) return;
+    app.calls.listen(lock, [&app](InstanceCall call) {
+        if (call == InstanceCall::End) exitFromTray(app, app.main);
+    });
+}
+
 void answerSecondStarts(App& app, kit::WindowId window) {
     if (app.lockPath.empty()) return;
     app.calls.listen(app.lockPath, [&app, window](InstanceCall call) {
@@ -57,6 +68,8 @@ void answerSecondStarts(App& app, kit::WindowId window) {
 }
 
 void bringRunningCopyForward(App& app) {
+    // Not this copy's own early channel: the copy holding the lock is called.
+    app.calls.close();
     if (!app.lockPath.empty() && !callRunningCopy(app.lockPath))
         base::debugLog(G_LOG_DOMAIN, "the running copy did not answer");
 }

@@ -110,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, WhileWaiting,
     ::testing::Values(WaitRow{"start_stalls_after_headers_sigterm", false, Server::Stall, End::Terminate},
                       WaitRow{"start_stalls_after_headers_escape", false, Server::Stall, End::Escape},
+                      WaitRow{"start_stalls_after_headers_end_running", false, Server::Stall, End::EndRunning},
                       WaitRow{"start_trickles_sigterm", false, Server::Trickle, End::Terminate},
                       WaitRow{"start_trickles_into_the_limit", false, Server::Trickle, End::None},
                       WaitRow{"parcel_stalls_tray_exit", true, Server::Stall, End::TrayExit},

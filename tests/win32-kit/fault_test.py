@@ -622,6 +622,7 @@ class WaitRow:
 WAIT_ROWS = [
     WaitRow("start_stalls_after_headers_taskkill", False, False, "taskkill"),
     WaitRow("start_stalls_after_headers_escape", False, False, "escape"),
+    WaitRow("start_stalls_after_headers_end_running", False, False, "end_running"),
     WaitRow("start_trickles_taskkill", False, True, "taskkill"),
     WaitRow("start_trickles_into_the_limit", False, True, None),
     WaitRow("parcel_stalls_tray_exit", True, False, "tray"),
