@@ -14,11 +14,11 @@
 #include "kit/gtk/image.h"
 #include "kit/gtk/interface_gl.h"
 #include "kit/gtk/quiet.h"
-#include "kit/rules.h"
 #include "kit/gtk/text.h"
 #include "kit/gtk/tray.h"
 #include "kit/gtk/web_module.h"
 #include "kit/gtk/window.h"
+#include "kit/rules.h"
 #include "resources/resources.h"
 
 namespace kit {
