@@ -37,6 +37,9 @@ inline constexpr Goal kPagesAfterPortal = {"pages_after_portal_s", Sense::AtMost
 inline constexpr Goal kMemoryRatio = {"memory_ratio", Sense::AtMost, 1.3};
 // portal's PSS / Debian's surf showing one of its pages, drawn the same way
 inline constexpr Goal kMemorySurfRatio = {"memory_surf_ratio", Sense::AtMost, 0.85};
+// the longest the strip's window thread leaves the desktop's ping unanswered
+// while the document takes 5 s to come (ms)
+inline constexpr Goal kWaitUnanswered = {"wait_unanswered_ms", Sense::AtMost, 50.0};
 // soak: growth of RSS and of distinct pages (MiB)
 inline constexpr Goal kSoakMemoryGrowth = {"soak_memory_growth_mib", Sense::Below, 20.0};
 // soak: growth of open descriptors

@@ -18,6 +18,8 @@ GOALS = {
                                    "first stripped build 3.05x (0.61 against 0.20 MiB: the static C++ runtime, GDI+,"
                                    " WinINet and the shell's interfaces against one window); a tenth of growth"
                                    " before it is looked at"),
+    "windows_wait_unanswered_ms": ("<=", 50.0,
+                                   "the Linux goal: the window thread serves messages while a download waits"),
     "windows_launcher_size_ratio": ("<=", 3.35, "a copy of the program: the program's goal"),
     "windows_installer_size_ratio": ("<=", 3.3,
                                      "first build from stripped programs 3.01x: both architectures' program and"

@@ -124,6 +124,14 @@ public:
     // Loads no page and asks no server for anything. A kit with nothing worth
     // readying does nothing, not even the program's part.
     virtual void warmUp(std::function<void()> programPart) { (void)programPart; }
+    // Runs `work` on a thread of its own and meanwhile goes on serving the
+    // program on this one: paints, timers, tray events, the desktop's pings,
+    // calls from other programs. Only input to the program's windows is held
+    // back. True once `work` has ended; false at once when the user asks a
+    // window to close meanwhile (Esc, the desktop's close) or the kit stops:
+    // `work` is then abandoned and must own what it touches. A kit that
+    // cannot start a thread runs `work` here.
+    virtual bool waitFor(std::function<void()> work) = 0;
     // Serves events until no window is left open or stop() is called.
     virtual void run() = 0;
     // No more events from here on; platform services are released.

@@ -70,4 +70,11 @@ HandOverQuestion handOverQuestion(std::string_view address) {
     };
 }
 
+WaitRoute waitRoute(InputKind input, bool ourWindow, bool escCloses) {
+    if (input == InputKind::None || !ourWindow) return WaitRoute::Serve;
+    // Esc on the strip or the portal asks for the end, as at any other time.
+    if (input == InputKind::Escape && escCloses) return WaitRoute::EndWait;
+    return WaitRoute::HoldBack;
+}
+
 }  // namespace kit

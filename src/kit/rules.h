@@ -87,4 +87,20 @@ struct HandOverQuestion {
 inline constexpr std::size_t kShownSchemeLength = 24;
 HandOverQuestion handOverQuestion(std::string_view address);
 
+// What a kit serving the program during Kit::waitFor does with an event.
+enum class InputKind {
+    None,     // not input: paints, pings, timers, tray, calls, close requests
+    Key,      // any key but Esc going down
+    Escape,   // Esc going down
+    Pointer,  // buttons, motion, wheel, touch
+};
+enum class WaitRoute {
+    Serve,     // handled as at any other time
+    HoldBack,  // dropped: the windows take no input while they wait
+    EndWait,   // dropped, and the wait ends as the user asked a window to close
+};
+// `ourWindow`: the event is for a window the layouts made (not the tray icon,
+// its menu or a message box); `escCloses`: that window's layout closes it on Esc.
+WaitRoute waitRoute(InputKind input, bool ourWindow, bool escCloses);
+
 }  // namespace kit

@@ -43,6 +43,10 @@ struct App {
 
 // True when this process now holds the single-instance lock.
 bool acquireInstanceLock(App& app);
+// From the start, before the lock is taken: an installer asking the copy of
+// this program file to end reaches it, even while its first download runs.
+// Not when another copy already listens there.
+void answerEndsFromTheStart(App& app);
 // The copy holding the lock shows `window` whenever a second start calls it,
 // and ends in order when an installer asks it to.
 void answerSecondStarts(App& app, kit::WindowId window);
@@ -60,5 +64,13 @@ void ensureDesktopShortcut(App& app);
 [[noreturn]] void endProgram(App& app, int code);
 // The exit routine: forgets the remote settings.
 void releaseSettings(App& app);
+// app.services.download of `address`, run off the window thread while the
+// window that asked waits (kit::Kit::waitFor). The user asking a window to
+// close meanwhile ends the program, the download abandoned.
+settings::Bytes waitForDownload(App& app, const std::string& address);
+// The process's own end, for Services::exitProcess: an orderly exit, or, with
+// a download abandoned on its thread, one that leaves the handles it uses to
+// die with the process rather than freeing them under it.
+[[noreturn]] void exitProcess(int code);
 
 }  // namespace program

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "base/debug_log.h"
@@ -44,6 +46,17 @@ bool acquireInstanceLock(App& app) {
     return true;
 }
 
+void answerEndsFromTheStart(App& app) {
+    // The first lock's channel: the one an installer calls first. Until the
+    // lock is taken there is no portal to bring forward, only an end to obey.
+    const std::string lock = possibleLocks(app.paths).front();
+    // Where another copy listens, the installer's call is that copy's.
+    if (runningCopyListens(lock)) return;
+    app.calls.listen(lock, [&app](InstanceCall call) {
+        if (call == InstanceCall::End) exitFromTray(app, app.main);
+    });
+}
+
 void answerSecondStarts(App& app, kit::WindowId window) {
     if (app.lockPath.empty()) return;
     app.calls.listen(app.lockPath, [&app, window](InstanceCall call) {
@@ -55,6 +68,8 @@ void answerSecondStarts(App& app, kit::WindowId window) {
 }
 
 void bringRunningCopyForward(App& app) {
+    // Not this copy's own early channel: the copy holding the lock is called.
+    app.calls.close();
     if (!app.lockPath.empty() && !callRunningCopy(app.lockPath))
         base::debugLog(G_LOG_DOMAIN, "the running copy did not answer");
 }
@@ -78,6 +93,28 @@ void releaseSettings(App& app) {
     if (app.settingsReleased) return;
     app.settingsReleased = true;
     app.settings = {};
+}
+
+settings::Bytes waitForDownload(App& app, const std::string& address) {
+    // Shared with the download's thread, which may outlive this call.
+    auto body = std::make_shared<settings::Bytes>();
+    // Under way from now, before the thread has started it, so that an end
+    // asked for meanwhile leaves the download's handles alone.
+    auto underway = std::make_shared<settings::UnderwayMark>();
+    const bool ended = app.kit.waitFor([body, underway, download = app.services.download, address]() mutable {
+        *body = download(address);
+        underway.reset();
+    });
+    if (!ended) endProgram(app, 0);
+    return std::move(*body);
+}
+
+void exitProcess(int code) {
+    if (settings::downloadUnderway()) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    std::exit(code);
 }
 
 void endProgram(App& app, int code) {

@@ -1,7 +1,9 @@
 #include "settings/download.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <string_view>
 
 #include "settings/download_backend.h"
@@ -16,6 +18,7 @@ using backend::Limits;
 constexpr Limits kDefaultLimits = {
     .connectSeconds = 60,               // LANQUE_CONNECT_TIMEOUT
     .stallSeconds = 60,                 // LANQUE_STALL_TIMEOUT
+    .totalSeconds = 30,                 // LANQUE_TOTAL_TIMEOUT: a trickle is never a stall
     .bodyCap = std::size_t{256} << 20,  // LANQUE_BODY_CAP, in bytes
 };
 
@@ -37,6 +40,7 @@ constexpr FailureText kFailureTexts[] = {
     {Failure::secureChannel,           "secure connection failed"},
     {Failure::connectTimedOut,         "timed out connecting"},
     {Failure::stalled,                 "timed out waiting for data"},
+    {Failure::tookTooLong,             "took longer than the limit"},
     {Failure::tooManyRedirects,        "too many redirects"},
     {Failure::bodyCap,                 "body larger than the cap"},
     {Failure::connectionLost,          "connection closed before the answer was complete"},
@@ -56,11 +60,25 @@ Limits currentLimits() {
     return Limits{
         .connectSeconds = static_cast<long>(positiveFromEnvironment("LANQUE_CONNECT_TIMEOUT", kDefaultLimits.connectSeconds)),
         .stallSeconds = static_cast<long>(positiveFromEnvironment("LANQUE_STALL_TIMEOUT", kDefaultLimits.stallSeconds)),
+        .totalSeconds = static_cast<long>(positiveFromEnvironment("LANQUE_TOTAL_TIMEOUT", kDefaultLimits.totalSeconds)),
         .bodyCap = static_cast<std::size_t>(positiveFromEnvironment("LANQUE_BODY_CAP", kDefaultLimits.bodyCap)),
     };
 }
 
-std::string failureText(const backend::Transfer& transfer, const Limits& limits) {
+// One transfer at a time: the backends share one handle.
+std::mutex& transferTurn() {
+    static std::mutex turn;
+    return turn;
+}
+
+std::atomic<int>& transfersUnderway() {
+    static std::atomic<int> count{0};
+    return count;
+}
+
+}  // namespace
+
+std::string backend::failureText(const Transfer& transfer, const Limits& limits) {
     if (transfer.failure == Failure::none) return {};
     if (transfer.failure == Failure::other && !transfer.detail.empty()) return transfer.detail;
     std::string text;
@@ -70,12 +88,11 @@ std::string failureText(const backend::Transfer& transfer, const Limits& limits)
     switch (transfer.failure) {
         case Failure::connectTimedOut: return text + " (" + std::to_string(limits.connectSeconds) + " s)";
         case Failure::stalled: return text + " (" + std::to_string(limits.stallSeconds) + " s)";
+        case Failure::tookTooLong: return text + " (" + std::to_string(limits.totalSeconds) + " s)";
         case Failure::bodyCap: return text + " (" + std::to_string(limits.bodyCap) + " bytes)";
         default: return text;
     }
 }
-
-}  // namespace
 
 DownloadResult download(const std::string& address) {
     const std::string target = address.substr(0, address.find('#'));
@@ -84,9 +101,11 @@ DownloadResult download(const std::string& address) {
     if (target.empty()) {
         transfer.failure = Failure::badAddress;
     } else {
+        const UnderwayMark underway;
+        const std::lock_guard turn(transferTurn());
         transfer = backend::transfer(target, limits);
     }
-    std::string failure = failureText(transfer, limits);
+    std::string failure = backend::failureText(transfer, limits);
     return DownloadResult{.body = std::move(transfer.body), .status = transfer.status, .failure = std::move(failure)};
 }
 
@@ -104,8 +123,20 @@ Bytes downloadBytes(const std::string& address) {
     return std::move(result.body);
 }
 
-void releaseDownloads() { backend::release(); }
+void releaseDownloads() {
+    // A download abandoned at the end keeps the handle: it dies with the process.
+    if (const std::unique_lock turn(transferTurn(), std::try_to_lock); turn.owns_lock()) backend::release();
+}
 
-void prepareDownloads() { backend::prepare(); }
+void prepareDownloads() {
+    // A download under way has readied everything already.
+    if (const std::unique_lock turn(transferTurn(), std::try_to_lock); turn.owns_lock()) backend::prepare();
+}
+
+bool downloadUnderway() { return transfersUnderway() > 0; }
+
+UnderwayMark::UnderwayMark() { ++transfersUnderway(); }
+
+UnderwayMark::~UnderwayMark() { --transfersUnderway(); }
 
 }  // namespace settings

@@ -18,7 +18,8 @@ struct DownloadResult {
 
 // HTTP/1.0 GET of the address (fragment cut off). Any answer's body is the
 // result, error pages included; a failure before the first byte gives an empty
-// body, a failure mid-body the bytes so far. Blocks the caller.
+// body, a failure mid-body the bytes so far. Blocks the caller, which may be
+// any thread.
 DownloadResult download(const std::string& address);
 // What went wrong, for a person: the failure and an error status ("HTTP 404"),
 // joined by "; "; "" when neither.
@@ -30,6 +31,18 @@ void releaseDownloads();
 // Readies downloads ahead of the first (their library, the proxy lookup), so
 // that it waits only on the server. Asks no server for anything.
 void prepareDownloads();
+// True while a download runs, on whichever thread, or a mark below lives.
+// Downloads take turns; release and readying leave a running one alone.
+bool downloadUnderway();
+// Counts as a download under way for as long as it lives: for a caller that
+// hands a download to a thread that has yet to start it.
+class UnderwayMark {
+public:
+    UnderwayMark();
+    ~UnderwayMark();
+    UnderwayMark(const UnderwayMark&) = delete;
+    UnderwayMark& operator=(const UnderwayMark&) = delete;
+};
 
 // The Netscape-format cookie file the web views persist to and downloads send.
 std::string cookieFilePath();

@@ -17,6 +17,7 @@ constexpr long kMaxRedirects = 20;
 struct Limits {
     long connectSeconds;
     long stallSeconds;     // no byte for this long ends the transfer
+    long totalSeconds;     // the whole transfer, name lookup to last byte
     std::size_t bodyCap;   // bytes kept at most; more ends the transfer
 };
 
@@ -33,6 +34,7 @@ enum class Failure {
     secureChannel,         // the TLS handshake failed otherwise
     connectTimedOut,       // no connection within connectSeconds
     stalled,               // no byte within stallSeconds
+    tookTooLong,           // not over within totalSeconds
     tooManyRedirects,      // more than kMaxRedirects
     bodyCap,               // the body would pass bodyCap
     connectionLost,        // closed before the answer was complete
@@ -46,6 +48,9 @@ struct Transfer {
     std::string detail;  // for Failure::other
 };
 
+// The reason download() gives, in the same words on every platform, with
+// the value of the limit that ended the transfer; "" for none.
+std::string failureText(const Transfer& transfer, const Limits& limits);
 // One GET of `target` (no fragment, not empty) as downloadBytes describes it.
 Transfer transfer(const std::string& target, const Limits& limits);
 // Closes the shared handle, if any.

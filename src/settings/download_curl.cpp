@@ -22,6 +22,8 @@ namespace {
 
 constexpr const char* kWebProtocols = "http,https";
 constexpr long kReceiveBufferBytes = 256 * 1024;
+// libcurl ends a transfer at its whole-time limit to within its clock's step.
+constexpr curl_off_t kLimitSlackMicroseconds = 100000;
 
 // Only made once libcurl has loaded.
 struct EasyCloser {
@@ -187,7 +189,7 @@ constexpr CodeFailure kCodeFailures[] = {
     {CURLE_GOT_NOTHING,                  Failure::connectionLost},
 };
 
-Failure failureOf(CURLcode code, CURL* handle, const BodySink& sink, long status) {
+Failure failureOf(CURLcode code, CURL* handle, const BodySink& sink, long status, long totalSeconds) {
     const Libcurl& curl = *libcurl();  // loaded: there is a handle
     if (code == CURLE_OK) return Failure::none;
     if (code == CURLE_WRITE_ERROR && sink.capped) return Failure::bodyCap;
@@ -201,7 +203,10 @@ Failure failureOf(CURLcode code, CURL* handle, const BodySink& sink, long status
         if (osError == ECONNREFUSED) return Failure::refused;
     }
     if (failure == Failure::stalled) {
-        curl_off_t connected = 0;
+        // The three limits end a transfer with the same result; the time it took tells.
+        curl_off_t total = 0, connected = 0;
+        curl.easy_getinfo(handle, CURLINFO_TOTAL_TIME_T, &total);
+        if (total + kLimitSlackMicroseconds >= curl_off_t{totalSeconds} * 1000000) return Failure::tookTooLong;
         curl.easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connected);
         if (connected == 0) return Failure::connectTimedOut;
     }
@@ -235,6 +240,8 @@ Transfer transfer(const std::string& target, const Limits& limits) {
     curl.easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
     curl.easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl.easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
+    // The whole transfer, however the server trickles.
+    curl.easy_setopt(handle, CURLOPT_TIMEOUT, limits.totalSeconds);
     curl.easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     // One request per connection, as HTTP/1.0 has it. Servers that answer a
     // 1.0 request with keep-alive anyway may close a reused connection just
@@ -251,7 +258,7 @@ Transfer transfer(const std::string& target, const Limits& limits) {
     const CURLcode code = curl.easy_perform(handle);
     long status = 0;
     curl.easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    const Failure failure = failureOf(code, handle, sink, status);
+    const Failure failure = failureOf(code, handle, sink, status, limits.totalSeconds);
     curl.easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
     curl.easy_setopt(handle, CURLOPT_WRITEDATA, nullptr);
     curl.easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);

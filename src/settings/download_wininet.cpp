@@ -121,9 +121,26 @@ std::wstring resolve(const std::wstring& base, const std::wstring& location) {
     return combined;
 }
 
-void setSeconds(HINTERNET handle, DWORD option, long seconds) {
-    DWORD ms = static_cast<DWORD>(std::clamp(seconds, 1L, 86400L) * 1000);
-    InternetSetOptionW(handle, option, &ms, sizeof ms);
+void setMilliseconds(HINTERNET handle, DWORD option, ULONGLONG ms) {
+    DWORD value = static_cast<DWORD>(std::clamp<ULONGLONG>(ms, 1, 86400000));
+    InternetSetOptionW(handle, option, &value, sizeof value);
+}
+
+// WinINet's time-outs are per call, so a server that trickles a byte now and
+// then never meets one: the whole-time limit is this deadline of our own,
+// and each blocking call may wait at most until it.
+struct Deadline {
+    ULONGLONG at;
+    ULONGLONG left() const {
+        const ULONGLONG now = GetTickCount64();
+        return now < at ? at - now : 0;
+    }
+    bool passed() const { return left() == 0; }
+};
+
+// A call that waits at most `limitSeconds`, and not past the deadline.
+ULONGLONG callLimit(long limitSeconds, const Deadline& deadline) {
+    return std::min<ULONGLONG>(ULONGLONG(std::clamp(limitSeconds, 1L, 86400L)) * 1000, deadline.left());
 }
 
 struct ErrorFailure {
@@ -169,7 +186,7 @@ struct Exchange {
     ULONGLONG waitedMs = 0;  // in sending it and waiting for the answer's headers
 };
 
-Exchange send(HINTERNET internet, const Target& target, const Limits& limits) {
+Exchange send(HINTERNET internet, const Target& target, const Limits& limits, const Deadline& deadline) {
     Exchange exchange;
     exchange.connection.reset(InternetConnectW(internet, target.host.c_str(), target.port, nullptr, nullptr,
                                                INTERNET_SERVICE_HTTP, 0, 0));
@@ -187,10 +204,10 @@ Exchange send(HINTERNET internet, const Target& target, const Limits& limits) {
         return exchange;
     }
     HINTERNET request = exchange.request.get();
-    setSeconds(request, INTERNET_OPTION_CONNECT_TIMEOUT, limits.connectSeconds);
+    setMilliseconds(request, INTERNET_OPTION_CONNECT_TIMEOUT, callLimit(limits.connectSeconds, deadline));
     // A receive that waits this long for a byte gives up: the stall limit.
-    setSeconds(request, INTERNET_OPTION_RECEIVE_TIMEOUT, limits.stallSeconds);
-    setSeconds(request, INTERNET_OPTION_SEND_TIMEOUT, limits.stallSeconds);
+    setMilliseconds(request, INTERNET_OPTION_RECEIVE_TIMEOUT, callLimit(limits.stallSeconds, deadline));
+    setMilliseconds(request, INTERNET_OPTION_SEND_TIMEOUT, callLimit(limits.stallSeconds, deadline));
     const ULONGLONG started = GetTickCount64();
     if (!HttpSendRequestW(request, nullptr, 0, nullptr, 0)) exchange.error = GetLastError();
     exchange.waitedMs = GetTickCount64() - started;
@@ -199,18 +216,26 @@ Exchange send(HINTERNET internet, const Target& target, const Limits& limits) {
 
 // The body up to the cap. Reads only what has arrived, so that a stalled
 // server leaves the bytes so far rather than a read that fails with them.
-void readBody(HINTERNET request, const Limits& limits, Transfer& transfer) {
+void readBody(HINTERNET request, const Limits& limits, const Deadline& deadline, Transfer& transfer) {
     Bytes& body = transfer.body;
     const std::uint64_t announced = announcedLength(request);
     if (announced > 0) body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(announced, limits.bodyCap)));
     for (;;) {
+        if (deadline.passed()) {
+            transfer.failure = Failure::tookTooLong;
+            return;
+        }
         DWORD available = 0;
+        const ULONGLONG wait = callLimit(limits.stallSeconds, deadline);
+        setMilliseconds(request, INTERNET_OPTION_RECEIVE_TIMEOUT, wait);
         const ULONGLONG waitStarted = GetTickCount64();
         if (!InternetQueryDataAvailable(request, &available, 0, 0)) {
             // Wine reports a receive time-out as a lost connection: the wait tells.
-            const bool timedOut = GetLastError() == ERROR_INTERNET_TIMEOUT ||
-                                  GetTickCount64() - waitStarted + 100 >= ULONGLONG(limits.stallSeconds) * 1000;
-            transfer.failure = timedOut ? Failure::stalled : Failure::connectionLost;
+            const bool timedOut =
+                GetLastError() == ERROR_INTERNET_TIMEOUT || GetTickCount64() - waitStarted + 100 >= wait;
+            transfer.failure = !timedOut ? Failure::connectionLost
+                               : deadline.left() < 100 ? Failure::tookTooLong
+                                                       : Failure::stalled;
             return;
         }
         if (available == 0) break;
@@ -225,7 +250,9 @@ void readBody(HINTERNET request, const Limits& limits, Transfer& transfer) {
         const bool ok = InternetReadFile(request, body.data() + before, static_cast<DWORD>(room), &got);
         body.resize(before + (ok ? got : 0));
         if (!ok) {
-            transfer.failure = GetLastError() == ERROR_INTERNET_TIMEOUT ? Failure::stalled : Failure::connectionLost;
+            transfer.failure = GetLastError() != ERROR_INTERNET_TIMEOUT ? Failure::connectionLost
+                               : deadline.left() < 100                  ? Failure::tookTooLong
+                                                                        : Failure::stalled;
             return;
         }
         if (got == 0) break;
@@ -240,14 +267,16 @@ Transfer transfer(const std::string& target, const Limits& limits) {
     HINTERNET internet = openInternet();
     if (internet == nullptr) return failed(GetLastError());
     std::wstring current = withoutFragment(base::widenFromCodePage(target, kCodePage));
+    const Deadline deadline{GetTickCount64() + ULONGLONG(std::max(limits.totalSeconds, 1L)) * 1000};
     for (long redirects = 0;; ++redirects) {
+        if (deadline.passed()) return Transfer{.body = {}, .status = 0, .failure = Failure::tookTooLong, .detail = {}};
         const Target parts = parse(current);
         if (parts.host.empty()) {
             const bool address = !parts.scheme.empty();
             if (redirects > 0) return Transfer{.body = {}, .status = 302, .failure = Failure::redirectNotWeb, .detail = {}};
             return Transfer{.body = {}, .status = 0, .failure = address ? Failure::notWeb : Failure::badAddress, .detail = {}};
         }
-        const Exchange exchange = send(internet, parts, limits);
+        const Exchange exchange = send(internet, parts, limits, deadline);
         if (exchange.error != 0) {
             Transfer failure = failed(exchange.error);
             // A server silent before its headers: Wine reports the receive
@@ -256,6 +285,12 @@ Transfer transfer(const std::string& target, const Limits& limits) {
                 exchange.waitedMs + 100 >= ULONGLONG(limits.stallSeconds) * 1000) {
                 failure.failure = Failure::stalled;
             }
+            // Whichever time-out it was, the deadline came first.
+            if ((failure.failure == Failure::stalled || failure.failure == Failure::connectionLost ||
+                 failure.failure == Failure::connectTimedOut) &&
+                deadline.left() < 100) {
+                failure.failure = Failure::tookTooLong;
+            }
             return failure;
         }
         HINTERNET request = exchange.request.get();
@@ -263,7 +298,7 @@ Transfer transfer(const std::string& target, const Limits& limits) {
         const std::wstring location = isRedirect(status) ? queryText(request, HTTP_QUERY_LOCATION) : L"";
         if (location.empty()) {
             Transfer transfer{.body = {}, .status = status, .failure = Failure::none, .detail = {}};
-            readBody(request, limits, transfer);
+            readBody(request, limits, deadline, transfer);
             return transfer;
         }
         if (redirects == kMaxRedirects) {

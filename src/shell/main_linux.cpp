@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
 
     program::App app(*kit,
                    program::Services{.download = settings::downloadBytes,
-                                   .exitProcess = [](int code) { std::exit(code); }},
+                                   .exitProcess = program::exitProcess},
                    std::move(paths));
     g_unix_signal_add(SIGTERM, onTerminate, &app);
     g_unix_signal_add(SIGINT, onTerminate, &app);

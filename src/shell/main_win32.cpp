@@ -76,7 +76,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     program::App app(*kit,
                      program::Services{.download = settings::downloadBytes,
-                                       .exitProcess = [](int code) { std::exit(code); }},
+                                       .exitProcess = program::exitProcess},
                      std::move(paths));
     shell::startProgram(app);
 }

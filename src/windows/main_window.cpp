@@ -118,10 +118,12 @@ void onCreated(program::App& app, const kit::Event& e) {
     // LANQUE_TRACE_STARTUP: when each step of the loading starts.
     auto step = [](int number) { base::tracePhase("MainWindow step", number); };
 
+    // Each download runs off the window thread; this handler waits for it.
+    auto download = [&app](const std::string& address) { return program::waitForDownload(app, address); };
     step(1);
-    const std::string document = settings::fetchSettingsDocument(app.services.download);
+    const std::string document = settings::fetchSettingsDocument(download);
     step(2);
-    k.setPicture({w, kChatPicture}, app.services.download(consultationPictureAddress()));
+    k.setPicture({w, kChatPicture}, download(consultationPictureAddress()));
 
     auto read = [&](std::string_view key) { return settings::readInto(s, document, key); };
     step(3);

@@ -40,7 +40,8 @@ kit::WindowLayout parcelQueryWindowLayout() {
 namespace {
 
 void onCreated(program::App& app, const kit::Event& e) {
-    const std::string document = settings::fetchSettingsDocument(app.services.download);
+    const std::string document = settings::fetchSettingsDocument(
+        [&app](const std::string& address) { return program::waitForDownload(app, address); });
     app.kit.navigate({e.window, kQueryView}, settings::readInto(app.settings, document, "快递查询网址"));
     settings::readInto(app.settings, document, "单号生成器");
     app.kit.applyRoundCorners(e.window, 15, 15);

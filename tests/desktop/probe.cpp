@@ -6,6 +6,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -369,6 +370,44 @@ void Display::click(int x, int y, int button) {
     XTestFakeButtonEvent(d, static_cast<unsigned int>(button), True, CurrentTime);
     XTestFakeButtonEvent(d, static_cast<unsigned int>(button), False, CurrentTime);
     XSync(d, False);
+}
+
+bool Display::answersPing(WindowId window, std::chrono::milliseconds patience) {
+    ::Display* display = connection_->get();
+    if (display == nullptr) return false;
+    const Window root = DefaultRootWindow(display);
+    // The echo goes to the root window, to those who watch its children.
+    XSelectInput(display, root, SubstructureNotifyMask);
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+    // Told apart from the echoes of earlier pings by the time it went.
+    const long stamp = static_cast<long>(std::chrono::steady_clock::now().time_since_epoch().count() & 0x7fffffff);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(ping);
+    event.xclient.data.l[1] = stamp;
+    event.xclient.data.l[2] = static_cast<long>(window);
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    bool echoed = false;
+    while (!echoed) {
+        while (!echoed && XPending(display) > 0) {
+            XEvent got;
+            XNextEvent(display, &got);
+            echoed = got.type == ClientMessage && got.xclient.message_type == protocols &&
+                     got.xclient.data.l[0] == static_cast<long>(ping) && got.xclient.data.l[1] == stamp;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (echoed || left.count() <= 0) break;
+        pollfd wake{.fd = ConnectionNumber(display), .events = POLLIN, .revents = 0};
+        ::poll(&wake, 1, static_cast<int>(left.count()));
+    }
+    XSelectInput(display, root, NoEventMask);
+    return echoed;
 }
 
 }  // namespace probe

@@ -4,6 +4,7 @@
 // milliseconds, so that it barely disturbs what it measures.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -92,6 +93,9 @@ public:
     // A left (or other) click at a screen position, sent now; returns once
     // the server has the events.
     void click(int x, int y, int button = 1);
+    // Asks the window's program whether its event loop runs, as a window
+    // manager does (_NET_WM_PING); true when the echo came within `patience`.
+    bool answersPing(WindowId window, std::chrono::milliseconds patience);
 
 private:
     // Xlib stays out of this header: its macros (None, Bool, Status) clash

@@ -127,6 +127,33 @@ TEST_F(Download, StalledBodyGivesUpWithTheBytesSoFar) {
     EXPECT_EQ(get("/slow"), "h");
 }
 
+// A trickle is never a stall, a silence may be shorter than the stall limit
+// and still too long: the whole-time limit ends each with what came.
+TEST_F(Download, TheWholeTimeLimitEndsWhateverTheServerDoes) {
+    const ScopedEnv total("LANQUE_TOTAL_TIMEOUT", "2");
+    server.trickle("/trickle", std::string(1000, 't'), std::chrono::milliseconds(200));
+    server.stall("/silent-body", "head", "tail", std::chrono::seconds(10));
+    server.stall("/silent-answer", "", "late", std::chrono::seconds(10));
+    const struct {
+        const char* name;
+        std::string path;
+    } cases[] = {{"trickle", "/trickle"}, {"silent after a first part", "/silent-body"}, {"silent after the headers", "/silent-answer"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const settings::DownloadResult result = settings::download(server.url(c.path));
+        EXPECT_EQ(result.failure, "took longer than the limit (2 s)");
+        EXPECT_EQ(result.status, 200);
+        const std::string body = text(result.body);
+        if (c.path == "/trickle") {
+            EXPECT_FALSE(body.empty()) << "the bytes that came are kept";
+            EXPECT_LT(body.size(), 1000u);
+            EXPECT_EQ(body, std::string(body.size(), 't'));
+        } else {
+            EXPECT_EQ(body, c.path == "/silent-body" ? "head" : "");
+        }
+    }
+}
+
 TEST_F(Download, BodyIsCutAtTheCap) {
     const ScopedEnv cap("LANQUE_BODY_CAP", "1000");
     std::string body;

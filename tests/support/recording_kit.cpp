@@ -1,6 +1,7 @@
 #include "recording_kit.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -272,6 +273,19 @@ void RecordingKit::showTrayNotice(kit::WindowId id, const kit::Text& title, cons
     // As the real kits: a notice comes from an icon.
     if (!w || !w->hasTray) return;
     record("showTrayNotice(" + std::string(w->layout.window.name) + ", " + title + ", " + text + ")");
+}
+
+bool RecordingKit::waitFor(std::function<void()> work) {
+    ++waits;
+    // Restored also when a handler ends the program by throwing.
+    struct Waiting {
+        bool& flag;
+        bool outer;
+        ~Waiting() { flag = outer; }
+    } scope{waiting, std::exchange(waiting, true)};
+    work();
+    if (duringWait) duringWait();
+    return !endDuringWait;
 }
 
 void RecordingKit::run() { record("run()"); }

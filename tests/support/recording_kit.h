@@ -81,10 +81,18 @@ public:
     void showTrayNotice(kit::WindowId window, const kit::Text& title, const kit::Text& text) override;
     bool trayAvailable() override { return trayHost; }
     void warmUp(std::function<void()>) override { record("warmUp()"); }
+    // Runs `work` inline, then `duringWait` (events the desktop raises while
+    // the thread waits); answers false when `endDuringWait` is set, as a
+    // window asked to close meanwhile would. Not logged.
+    bool waitFor(std::function<void()> work) override;
     void run() override;
     void stop() override;
 
     bool stopped = false;
+    bool waiting = false;  // inside waitFor
+    int waits = 0;
+    std::function<void()> duringWait;
+    bool endDuringWait = false;
 
 private:
     void record(std::string entry) { log.push_back(std::move(entry)); }

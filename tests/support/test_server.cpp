@@ -91,6 +91,11 @@ Answer answerFor(const Route& route, const RecordedRequest& request) {
                               .length = stalled.prefix.size() + stalled.rest.size(),
                               .parts = {{.bytes = bytes(stalled.prefix)}, {.bytes = bytes(stalled.rest), .wait = stalled.hold}}};
             },
+            [&](const Trickled& trickled) {
+                Answer answer{.contentType = kBytes, .length = trickled.body.size()};
+                for (const char c : trickled.body) answer.parts.push_back({.bytes = bytes(std::string(1, c)), .wait = trickled.every});
+                return answer;
+            },
         },
         route);
 }
@@ -137,6 +142,10 @@ void TestServer::closeMidBody(const std::string& path, std::string prefix, std::
 
 void TestServer::stall(const std::string& path, std::string prefix, std::string rest, std::chrono::milliseconds hold) {
     state_->book.route(path, Stalled{.prefix = std::move(prefix), .rest = std::move(rest), .hold = hold});
+}
+
+void TestServer::trickle(const std::string& path, std::string body, std::chrono::milliseconds every) {
+    state_->book.route(path, Trickled{.body = std::move(body), .every = every});
 }
 
 std::vector<RecordedRequest> TestServer::requests() const { return state_->book.requests(); }

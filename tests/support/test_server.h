@@ -71,6 +71,9 @@ public:
     // that gives up on a stalled body ends up with `prefix` only. A server that
     // stops meanwhile closes the connection instead of sending `rest`.
     void stall(const std::string& path, std::string prefix, std::string rest, std::chrono::milliseconds hold);
+    // Sends `body` a byte at a time, `every` apart, so that no stall limit
+    // ever ends it; a server that stops meanwhile closes the connection.
+    void trickle(const std::string& path, std::string body, std::chrono::milliseconds every);
 
     // Every request so far, in order of arrival.
     std::vector<RecordedRequest> requests() const;

@@ -31,7 +31,14 @@ struct Stalled {
     std::chrono::milliseconds hold{};
 };
 
-using Route = std::variant<std::shared_ptr<const Reply>, Responder, CutShort, Stalled>;
+// Sends `body` one byte at a time, `every` apart: never silent for long,
+// never done soon.
+struct Trickled {
+    std::string body;
+    std::chrono::milliseconds every{};
+};
+
+using Route = std::variant<std::shared_ptr<const Reply>, Responder, CutShort, Stalled, Trickled>;
 
 // For std::visit over a Route: one lambda per kind.
 template <typename... Kinds>

@@ -9,13 +9,14 @@ Wine draws no pages (no HTML engine), so a view's navigation is told by the
 request the server sees for its page.
 
     fault_test.py lanque-portal.exe SITE PICTURES TABLE...
-TABLE: Network, Hostile, Picture or Ending; TABLE.test_ROW for one row.
+TABLE: Network, Hostile, Picture, Ending or Waiting; TABLE.test_ROW for one row.
 """
 
 import dataclasses
 import os
 import pathlib
 import re
+import subprocess
 import sys
 import time
 import unittest
@@ -24,7 +25,7 @@ from typing import Callable, Optional
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import portal_test
 from portal_test import PROGRAM, PortalSession, window_of
-from winsession import Screen, eventually, run_tool, save_screenshot, tray_icons, x_windows
+from winsession import Screen, click, eventually, key, run_tool, save_screenshot, tray_icons, x_windows
 
 DOCUMENT = "/kelpwing/en.txt"
 PICTURE = "/kelpwing/counseling_style_52.gif"
@@ -546,9 +547,9 @@ class EndingRow:
 ENDING_ROWS = [
     # As SIGTERM and SIGINT on Linux: an orderly end with 0.
     EndingRow("end_request", False, end_request, 0, True),
-    # The download holds the start-up; it goes on once the download gives
-    # up, then ends as asked.
-    EndingRow("end_request_while_the_document_stalls", True, end_request, 0, True),
+    # The download holds the start-up but not the program: it ends at once,
+    # the rest of the start-up left undone.
+    EndingRow("end_request_while_the_document_stalls", True, end_request, 0, False),
     EndingRow("killed_while_the_document_stalls", True, kill, None, False),
 ]
 
@@ -590,6 +591,97 @@ class Ending(FaultSession):
 
 
 add_rows(Ending, ENDING_ROWS)
+
+
+# --- a window that waits for its download ------------------------------------------------
+
+STRIP = (203, 14)
+PORTAL = (998, 636)
+
+
+def window_answers(size):
+    """The system's question before it calls a window "not responding":
+    WM_NULL through SendMessageTimeoutW with 2 s of patience, asked by a
+    program under Wine (window_ping.cpp) of the program's window of `size`."""
+    try:
+        done = subprocess.run(["wine", os.environ["LANQUE_WINDOW_PING"], *map(str, size)],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+    except subprocess.TimeoutExpired:
+        return False
+    return done.returncode == 0
+
+
+@dataclasses.dataclass
+class WaitRow:
+    name: str
+    parcel: bool  # the parcel window's download, once the portal is up; else the start's
+    trickle: bool  # the document trickles; else it stalls after its headers
+    end: Optional[str]  # "taskkill", "escape", "tray", "end_running"; None: the trickle runs into the limit
+
+
+WAIT_ROWS = [
+    WaitRow("start_stalls_after_headers_taskkill", False, False, "taskkill"),
+    WaitRow("start_stalls_after_headers_escape", False, False, "escape"),
+    WaitRow("start_stalls_after_headers_end_running", False, False, "end_running"),
+    WaitRow("start_trickles_taskkill", False, True, "taskkill"),
+    WaitRow("start_trickles_into_the_limit", False, True, None),
+    WaitRow("parcel_stalls_tray_exit", True, False, "tray"),
+    WaitRow("parcel_stalls_end_running", True, False, "end_running"),
+]
+
+
+class Waiting(FaultSession):
+    """A server that stalls or trickles never freezes the program: the
+    waiting window answers the system's WM_NULL, and an end asked for
+    meanwhile is obeyed at once with 0."""
+
+    def misbehave(self, row):
+        document = self.stage.document()
+        if row.trickle:
+            self.server.trickle(DOCUMENT, document + b" " * 4000, 0.2)
+        else:
+            self.server.stall(DOCUMENT, b"", document)
+
+    def run_row(self, row):
+        if row.trickle:
+            self.env["LANQUE_TOTAL_TIMEOUT"] = "4"
+        if row.parcel:
+            program = self.start_portal()
+            self.assertTrue(eventually(lambda: len(tray_icons()) == 1, 10), "no tray icon docked")
+            self.misbehave(row)
+            x, y = self.portal[:2]
+            click(x + 545 + 32, y + 138 + 14)  # 快件查询
+            self.assertTrue(eventually(lambda: len(self.server.requests_for(DOCUMENT)) >= 2, 15),
+                            "the parcel window did not download the document")
+            waiting = PORTAL
+        else:
+            self.misbehave(row)
+            program = self.start()
+            self.assertTrue(eventually(lambda: self.asked(DOCUMENT), 30), "the document was never asked for")
+            waiting = STRIP
+        for ping in range(3):
+            self.assertTrue(window_answers(waiting), "ping %d of the waiting window went unanswered" % ping)
+            time.sleep(0.3)
+        self.assertTrue(program.running(), "the program ended while it waited")
+        if row.end == "taskkill":
+            end_request()
+        elif row.end == "escape":
+            key("Escape")
+        elif row.end == "tray":
+            self.tray_menu_exit(program)
+        elif row.end == "end_running":
+            request = self.start(args=("--end-running",))
+            self.assertEqual(request.wait_exit(15), 0, "the installer's request was not answered")
+        else:
+            # The whole-time limit ends the trickle; the portal comes with what arrived.
+            self.portal = self.wait_portal()
+            self.expect_healthy_and_exit(program)
+            return
+        self.assertEqual(program.wait_exit(3), 0, "the end asked for was not obeyed at once")
+        self.assertTrue(eventually(lambda: tray_icons() == [], 10), "the tray icon stayed behind")
+
+
+add_rows(Waiting, WAIT_ROWS)
 
 
 if __name__ == "__main__":

@@ -1,8 +1,8 @@
 """A loopback HTTP server for the Windows tests: serves a folder (the demo
 site), fills in {{host}} in its text files, and records every request. A
 path may be given an answer of its own instead: a plain body, a redirect, a
-stall before the headers or in the middle of the body, a connection closed
-mid-body, or a length announced far beyond what is sent."""
+stall before the headers or in the middle of the body, a trickle, a
+connection closed mid-body, or a length announced far beyond what is sent."""
 
 import http.server
 import pathlib
@@ -30,10 +30,11 @@ class Answer:
     Content-Length is `length`, by default what body and rest hold; the
     connection closes after the last byte, short of `length` or not."""
 
-    def __init__(self, body=b"", status=200, headers=(), length=None, hold=0.0, rest=b"", silent=False):
+    def __init__(self, body=b"", status=200, headers=(), length=None, hold=0.0, rest=b"", silent=False, every=0.0):
         self.body, self.status, self.headers = body, status, list(headers)
         self.length = len(body) + len(rest) if length is None else length
         self.hold, self.rest, self.silent = hold, rest, silent
+        self.every = every  # when set, `body` goes a byte at a time, this many seconds apart
 
 
 class LoopbackServer:
@@ -68,6 +69,13 @@ class LoopbackServer:
                     self.send_header(name, value)
                 self.send_header("Connection", "close")
                 self.end_headers()
+                if answer.every:
+                    for at in range(len(answer.body)):
+                        if server._closing.wait(answer.every):
+                            return
+                        self.wfile.write(answer.body[at:at + 1])
+                        self.wfile.flush()
+                    return
                 self.wfile.write(answer.body)
                 self.wfile.flush()
                 if answer.hold and not server._closing.wait(answer.hold):
@@ -98,6 +106,10 @@ class LoopbackServer:
     def stall(self, path, prefix, rest, hold=LONG_HOLD):
         """Sends the headers and `prefix`, and `rest` only after `hold`."""
         self.answers[path] = Answer(prefix, hold=hold, rest=rest)
+
+    def trickle(self, path, body, every):
+        """Sends the headers, then `body` a byte every `every` seconds."""
+        self.answers[path] = Answer(body, every=every)
 
     def stall_before_headers(self, path, hold=LONG_HOLD):
         self.answers[path] = Answer(silent=True, hold=hold)

@@ -188,6 +188,32 @@ TEST(Keys, APageKeepsTheKeysItUsesEscIncluded) {
     }
 }
 
+// What a wait holds back: queued keys and mouse messages, over the client
+// area and the frame; never what the tray, timers, paints or a close send.
+TEST(WaitInput, KeysAndTheMouseAreInputTheRestIsNot) {
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM key;
+        InputKind input;
+    } const cases[] = {
+        {"Esc down", WM_KEYDOWN, VK_ESCAPE, InputKind::Escape},
+        {"Esc up", WM_KEYUP, VK_ESCAPE, InputKind::Key},
+        {"a letter typed", WM_CHAR, 'a', InputKind::Key},
+        {"Alt held with a key", WM_SYSKEYDOWN, 'F', InputKind::Key},
+        {"a click in the window", WM_LBUTTONDOWN, 0, InputKind::Pointer},
+        {"the wheel", WM_MOUSEWHEEL, 0, InputKind::Pointer},
+        {"a press on the frame, a move's start", WM_NCLBUTTONDOWN, HTCAPTION, InputKind::Pointer},
+        {"the pointer leaving", WM_MOUSELEAVE, 0, InputKind::Pointer},
+        {"the system's ping", WM_NULL, 0, InputKind::None},
+        {"a paint", WM_PAINT, 0, InputKind::None},
+        {"a timer", WM_TIMER, 1, InputKind::None},
+        {"taskkill's close", WM_CLOSE, 0, InputKind::None},
+        {"the tray icon's notification", WM_APP + 1, 0, InputKind::None},
+    };
+    for (const Case& c : cases) EXPECT_EQ(inputKind(c.message, c.key), c.input) << c.name;
+}
+
 TEST(Places, CentredFromTheOuterSize) {
     EXPECT_EQ(centredOrigin({1280, 800}, {998, 636}).x, 141);
     EXPECT_EQ(centredOrigin({1280, 800}, {998, 636}).y, 82);

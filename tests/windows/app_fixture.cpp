@@ -24,6 +24,8 @@ AppTest::AppTest() {
     program::Services services{
         .download =
             [this](const std::string& address) {
+                // Never on the window thread: the window that asked waits.
+                EXPECT_TRUE(kit.waiting) << "download of " << address << " outside a wait";
                 requests.push_back(address);
                 auto it = network.find(address);
                 if (it == network.end()) return settings::Bytes{};

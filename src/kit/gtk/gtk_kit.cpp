@@ -2,6 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include <atomic>
+#include <system_error>
+#include <thread>
 
 #include "base/startup_trace.h"
 #include "base/text.h"
@@ -15,6 +18,7 @@
 #include "kit/gtk/tray.h"
 #include "kit/gtk/web_module.h"
 #include "kit/gtk/window.h"
+#include "kit/rules.h"
 #include "resources/resources.h"
 
 namespace kit {
@@ -235,6 +239,84 @@ void GtkKit::run() {
     GMainLoop* outer = std::exchange(runLoop_, loop.get());
     runLoop(loop.get());
     runLoop_ = outer;
+}
+
+namespace {
+
+InputKind inputKind(const GdkEvent* event) {
+    switch (event->type) {
+        case GDK_KEY_PRESS: return event->key.keyval == GDK_KEY_Escape ? InputKind::Escape : InputKind::Key;
+        case GDK_KEY_RELEASE: return InputKind::Key;
+        case GDK_BUTTON_PRESS:
+        case GDK_2BUTTON_PRESS:
+        case GDK_3BUTTON_PRESS:
+        case GDK_BUTTON_RELEASE:
+        case GDK_MOTION_NOTIFY:
+        case GDK_SCROLL:
+        case GDK_TOUCH_BEGIN:
+        case GDK_TOUCH_UPDATE:
+        case GDK_TOUCH_END:
+        case GDK_TOUCH_CANCEL:
+        case GDK_TOUCHPAD_SWIPE:
+        case GDK_TOUCHPAD_PINCH: return InputKind::Pointer;
+        default: return InputKind::None;
+    }
+}
+
+// What the wait and its thread share; the thread may outlive the wait.
+struct Waiting {
+    std::function<void()> work;
+    std::atomic<bool> done{false};
+};
+
+}  // namespace
+
+void GtkKit::onEventWhileWaiting(GdkEvent* event, gpointer self) {
+    auto& kit = *static_cast<GtkKit*>(self);
+    const InputKind input = inputKind(event);
+    const Window* target = nullptr;
+    if (input != InputKind::None && event->any.window) {
+        GdkWindow* top = gdk_window_get_toplevel(event->any.window);
+        for (const auto& [id, w] : kit.windows_) {
+            if (gtk_widget_get_window(w->toplevel()) == top) target = w.get();
+        }
+    }
+    switch (waitRoute(input, target != nullptr, target && target->escCloses())) {
+        case WaitRoute::Serve: gtk_main_do_event(event); return;
+        case WaitRoute::HoldBack: return;
+        case WaitRoute::EndWait: kit.waitEnded_ = true; return;
+    }
+}
+
+bool GtkKit::endWaitOnClose() {
+    if (waits_ == 0) return false;
+    waitEnded_ = true;
+    return true;
+}
+
+bool GtkKit::waitFor(std::function<void()> work) {
+    if (stopped_) return false;
+    auto waiting = std::make_shared<Waiting>();
+    waiting->work = std::move(work);
+    try {
+        std::thread([waiting] {
+            waiting->work();
+            waiting->done = true;
+            g_main_context_wakeup(nullptr);
+        }).detach();
+    } catch (const std::system_error&) {
+        waiting->work();
+        return true;
+    }
+    if (waits_++ == 0) gdk_event_handler_set(onEventWhileWaiting, this, nullptr);
+    while (!waiting->done && !waitEnded_ && !stopped_) g_main_context_iteration(nullptr, TRUE);
+    const bool done = waiting->done;
+    if (--waits_ == 0) {
+        // What GTK set at its start: every event to GTK.
+        gdk_event_handler_set([](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr, nullptr);
+        waitEnded_ = false;
+    }
+    return done;
 }
 
 void GtkKit::stop() {

@@ -36,11 +36,15 @@ public:
     bool trayAvailable() override;
 
     void warmUp(std::function<void()> programPart) override;
+    bool waitFor(std::function<void()> work) override;
     void run() override;
     void stop() override;
 
     // Destroys a window now (the deferred part of destroyWindow).
     void destroyNow(WindowId window);
+    // A window is asked to close (Esc, the desktop's close): true when a
+    // wait is running, which then ends instead, as an end asked for.
+    bool endWaitOnClose();
     const Theme& theme() const { return theme_; }
     // The web module, loaded on first use; a module that is missing or does
     // not load ends the program through the kit's failure handler.
@@ -55,6 +59,8 @@ public:
 
 private:
     static gboolean onWarmUpStep(gpointer self);
+    // The event handler while waitFor runs: input to our windows held back.
+    static void onEventWhileWaiting(GdkEvent* event, gpointer self);
     static gboolean onFirstPaintShown(gpointer self);
     // Runs a nested main loop until it is quit; stop() quits every one.
     void runLoop(GMainLoop* loop);
@@ -74,6 +80,8 @@ private:
     std::size_t warmUpStep_ = 0;
     SourceId warmUp_;
     std::function<void()> programWarmUp_;
+    int waits_ = 0;          // waitFor calls running
+    bool waitEnded_ = false; // a window was asked to close meanwhile
 };
 
 }  // namespace kit::gtk

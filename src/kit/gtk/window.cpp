@@ -426,7 +426,9 @@ gboolean Window::onKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
 }
 
 gboolean Window::onDelete(GtkWidget*, GdkEvent*, gpointer self) {
-    static_cast<Window*>(self)->scheduleDestroy();
+    auto& w = *static_cast<Window*>(self);
+    // While a window waits, a close is the user asking for the end.
+    if (!w.kit_.endWaitOnClose()) w.scheduleDestroy();
     return TRUE;
 }
 

@@ -44,6 +44,7 @@ public:
     bool building() const { return building_; }
     bool dragAnywhere() const { return dragAnywhere_; }
     GtkWidget* toplevel() const { return toplevel_.get(); }
+    bool escCloses() const { return escCloses_; }
     Control* control(std::string_view name) const;
     template <typename Predicate>
     bool anyControl(Predicate predicate) const {

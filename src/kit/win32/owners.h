@@ -45,6 +45,7 @@ inline void deleteObject(HGDIOBJ h) { DeleteObject(h); }
 inline void destroyIcon(HICON h) { DestroyIcon(h); }
 inline void destroyMenu(HMENU h) { DestroyMenu(h); }
 inline void deleteDc(HDC h) { DeleteDC(h); }
+inline void closeHandle(HANDLE h) { CloseHandle(h); }
 }  // namespace owners_detail
 
 // A top-level window; child windows go with the window they belong to.
@@ -57,5 +58,7 @@ using IconHandle = Owned<HICON, owners_detail::destroyIcon>;
 // A menu not attached to a window (a window destroys the menu bar it has).
 using MenuHandle = Owned<HMENU, owners_detail::destroyMenu>;
 using MemoryDcHandle = Owned<HDC, owners_detail::deleteDc>;
+// A kernel object: an event, a thread. Not for INVALID_HANDLE_VALUE results.
+using KernelHandle = Owned<HANDLE, owners_detail::closeHandle>;
 
 }  // namespace kit::win32

@@ -131,6 +131,19 @@ KeyRoute keyRoute(UINT message, WPARAM key, bool usedByView, bool escCloses) {
     return key == VK_ESCAPE && escCloses ? KeyRoute::Close : KeyRoute::Default;
 }
 
+// WM_NCPOINTERUPDATE to WM_POINTERHWHEEL: Windows 8's, past the headers' 7.
+constexpr UINT kFirstPointerMessage = 0x0241, kLastPointerMessage = 0x024F;
+
+InputKind inputKind(UINT message, WPARAM key) {
+    if (message == WM_KEYDOWN && key == VK_ESCAPE) return InputKind::Escape;
+    if (message >= WM_KEYFIRST && message <= WM_KEYLAST) return InputKind::Key;
+    const bool mouse = (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+                       (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK) || message == WM_NCMOUSEHOVER ||
+                       message == WM_NCMOUSELEAVE || message == WM_MOUSEHOVER || message == WM_MOUSELEAVE ||
+                       message == WM_TOUCH || (message >= kFirstPointerMessage && message <= kLastPointerMessage);
+    return mouse ? InputKind::Pointer : InputKind::None;
+}
+
 int keyMask(WPARAM mouseKeys, bool altDown) {
     int keys = 0;
     if (mouseKeys & MK_CONTROL) keys |= kCtrl;

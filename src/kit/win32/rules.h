@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "kit/kit.h"
+#include "kit/rules.h"
 
 namespace kit::win32 {
 
@@ -71,6 +72,11 @@ enum class KeyRoute {
     Default,     // translated and dispatched as usual
 };
 KeyRoute keyRoute(UINT message, WPARAM key, bool usedByView, bool escCloses);
+
+// The kind of input a queued message is, for the rule of a wait
+// (kit/rules.h: waitRoute). Keys and the mouse, over the client area and
+// the frame alike; every other message is no input.
+InputKind inputKind(UINT message, WPARAM key);
 
 // Top-left corner of a window of this outer size centred on a screen of
 // that size.

@@ -4,6 +4,10 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <memory>
+#include <system_error>
+#include <thread>
+
 #include "base/address.h"
 #include "base/debug_log.h"
 #include "base/text.h"
@@ -159,6 +163,84 @@ void Win32Kit::serve(const std::function<bool()>& done) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+}
+
+namespace {
+
+// What the wait and its thread share; the thread may outlive the wait.
+struct Waiting {
+    std::function<void()> work;
+    KernelHandle finished;  // set by the thread once `work` has returned
+};
+
+}  // namespace
+
+bool Win32Kit::waitFor(std::function<void()> work) {
+    if (stopped_) return false;
+    auto waiting = std::make_shared<Waiting>();
+    waiting->work = std::move(work);
+    waiting->finished.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    bool started = false;
+    if (waiting->finished) {
+        try {
+            std::thread([waiting] {
+                waiting->work();
+                SetEvent(waiting->finished.get());
+            }).detach();
+            started = true;
+        } catch (const std::system_error&) {
+        }
+    }
+    if (!started) {
+        waiting->work();
+        return true;
+    }
+    // Not the windows disabled, as a modal window has it: the strip must
+    // still see its Esc. Input is held back here instead.
+    ++waits_;
+    const HANDLE finished = waiting->finished.get();
+    bool done = false;
+    while (!done && !stopped_ && !quit_ && !waitEnded_) {
+        // Sent messages (WM_NULL pings among them) are served inside the wait.
+        const DWORD woke = MsgWaitForMultipleObjectsEx(1, &finished, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        done = woke == WAIT_OBJECT_0;
+        if (woke == WAIT_FAILED) {
+            // Nothing to wait on: the thread's end is all that is left.
+            WaitForSingleObject(finished, INFINITE);
+            done = true;
+        }
+        if (!done) serveWhileWaiting();
+    }
+    if (--waits_ == 0) waitEnded_ = false;
+    return done;
+}
+
+void Win32Kit::serveWhileWaiting() {
+    MSG message;
+    while (!stopped_ && !waitEnded_ && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            quit_ = true;
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        const InputKind input = inputKind(message.message, message.wParam);
+        const std::shared_ptr<Window> target =
+            input != InputKind::None && message.hwnd ? findByHandle(GetAncestor(message.hwnd, GA_ROOT)) : nullptr;
+        switch (waitRoute(input, target != nullptr, target && target->escCloses())) {
+            case WaitRoute::HoldBack: continue;
+            case WaitRoute::EndWait: waitEnded_ = true; continue;
+            case WaitRoute::Serve: break;
+        }
+        if (preTranslate(message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+bool Win32Kit::endWaitOnClose() {
+    if (waits_ == 0) return false;
+    waitEnded_ = true;
+    return true;
 }
 
 void Win32Kit::bringModalForward() {

@@ -39,11 +39,15 @@ public:
 
     bool trayAvailable() override;
 
+    bool waitFor(std::function<void()> work) override;
     void run() override;
     void stop() override;
 
     // Destroys a window now (the deferred part of destroyWindow).
     void destroyNow(WindowId window);
+    // A window is asked to close (Esc, WM_CLOSE): true when a wait is
+    // running, which then ends instead, as an end asked for.
+    bool endWaitOnClose();
     // The invisible tool window that owns modal windows and windows without
     // a taskbar button.
     HWND owner() const { return owner_.get(); }
@@ -64,6 +68,9 @@ public:
 private:
     // Key messages for our windows: web views first, then the Esc rule.
     bool preTranslate(MSG& message);
+    // Serves the messages queued now as a wait does: input to our windows
+    // held back (kit/rules.h: waitRoute).
+    void serveWhileWaiting();
     std::shared_ptr<Window> findByHandle(HWND handle) const;
     // Hides the windows that stayed to hand the foreground over.
     void finishHandOvers();
@@ -72,6 +79,8 @@ private:
     std::vector<WindowId> modal_;  // the modal windows open, innermost last
     bool quit_ = false;  // WM_QUIT came: every loop ends
     int opening_ = 0;    // windows between build and first show
+    int waits_ = 0;           // waitFor calls running
+    bool waitEnded_ = false;  // a window was asked to close meanwhile
     WindowHandle owner_;
     UINT taskbarCreated_ = 0;
 };

@@ -539,7 +539,8 @@ LRESULT Window::handleMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam
             }
             break;
         case WM_CLOSE:
-            scheduleDestroy();
+            // While a window waits, a close (Esc, taskkill) is the user asking for the end.
+            if (!kit_.endWaitOnClose()) scheduleDestroy();
             return 0;
         case kDestroyMessage:
             kit_.destroyNow(id_);  // may free this window once the message is done
