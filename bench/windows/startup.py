@@ -23,15 +23,14 @@ bench/run:
 import os
 import pathlib
 import re
-import shutil
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from goals import print_goals  # noqa: E402
+from wine_prefix import quiet, scratch_prefix  # noqa: E402
 
 TICKS = 101  # the 101st tick opens the portal
 NOMINAL = TICKS * 0.010
@@ -51,13 +50,6 @@ def phases(trace):
     for m in TRACE.finditer(trace):
         seen.setdefault(m[2], int(m[1]))
     return seen
-
-
-def quiet(*command, timeout=300):
-    # No pipes: the Wine server and its services outlive the command and
-    # would hold them open.
-    subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   timeout=timeout)
 
 
 def traced_run(command, trace_file, done, env=None):
@@ -125,21 +117,8 @@ def peer_figures(p):
 
 def main():
     program, peer, runs = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2]), int(sys.argv[3])
-    scratch = pathlib.Path(tempfile.mkdtemp(prefix="lanque-bench-wine-"))
-    os.environ.update({"WINEPREFIX": str(scratch / "prefix"), "HOME": str(scratch / "home"), "WINEDEBUG": "-all",
-                       "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"})
-    (scratch / "home").mkdir()
     pairs = []
-    try:
-        quiet("wineboot", "-i")
-        quiet("wineserver", "-k")
-        quiet("wineserver", "-p")
-        quiet("wineboot")
-        folder = scratch / "bin"
-        folder.mkdir()
-        for exe in (program, peer):
-            shutil.copy(exe, folder / exe.name)
-        program, peer = folder / program.name, folder / peer.name
+    with scratch_prefix("lanque-bench-wine-", [program, peer]) as (scratch, (program, peer)):
         # Warm: the first starts load what later ones find.
         portal_run(program, scratch, 0)
         peer_run(peer, scratch, 0)
@@ -149,9 +128,6 @@ def main():
             p, q = p and portal_figures(p), q and peer_figures(q)
             if p and q:
                 pairs.append((p, q))
-    finally:
-        quiet("wineserver", "-k")
-        shutil.rmtree(scratch, ignore_errors=True)
     if not pairs:
         print("windows start-up: no run was traced in full", file=sys.stderr)
         return 1

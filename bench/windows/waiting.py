@@ -12,10 +12,8 @@ prefix of its own.
 
 import os
 import pathlib
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 here = pathlib.Path(__file__).resolve().parent
@@ -23,15 +21,11 @@ sys.path.insert(0, str(here))
 sys.path.insert(0, str(here.parent.parent / "tests" / "win32-kit"))
 from goals import print_goals  # noqa: E402
 from loopback import LoopbackServer  # noqa: E402
+from wine_prefix import quiet, scratch_prefix  # noqa: E402
 
 DOCUMENT = "/kelpwing/en.txt"
 DELAY = 5.0
 STRIP = ("203", "14")
-
-
-def quiet(*command, timeout=300):
-    subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   timeout=timeout)
 
 
 def one_run(program, ping, site):
@@ -62,29 +56,15 @@ def one_run(program, ping, site):
 def main():
     program, ping, runs = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2]), int(sys.argv[3])
     site = here.parent.parent / "tools" / "demo-server" / "site"
-    scratch = pathlib.Path(tempfile.mkdtemp(prefix="lanque-bench-wait-"))
-    os.environ.update({"WINEPREFIX": str(scratch / "prefix"), "HOME": str(scratch / "home"), "WINEDEBUG": "-all",
-                       "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"})
-    (scratch / "home").mkdir()
     longest = []
-    try:
-        quiet("wineboot", "-i")
-        quiet("wineserver", "-k")
-        quiet("wineserver", "-p")
-        quiet("wineboot")
-        folder = scratch / "bin"
-        folder.mkdir()
-        shutil.copy(program, folder / program.name)
+    with scratch_prefix("lanque-bench-wait-", [program]) as (_, (copy,)):
         for run in range(runs):
-            value = one_run(folder / program.name, ping, site)
+            value = one_run(copy, ping, site)
             if value is None:
                 print("windows waiting: run %d failed" % run, file=sys.stderr)
                 return 1
             print("  Windows run %d: longest unanswered WM_NULL while the document waits %.1f ms" % (run, value))
             longest.append(value)
-    finally:
-        quiet("wineserver", "-k")
-        shutil.rmtree(scratch, ignore_errors=True)
     print("figure windows_wait_unanswered_ms %.6f" % max(longest))
     print_goals("windows_wait_unanswered_ms")
     return 0
