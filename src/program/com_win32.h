@@ -1,10 +1,8 @@
-// COM for one call of the program's, and an owner for its references.
+// COM for one call of the program's.
 #pragma once
 
 #include <windows.h>
 #include <objbase.h>
-
-#include <memory>
 
 namespace program {
 
@@ -23,13 +21,5 @@ public:
 private:
     HRESULT result_;
 };
-
-template <class T>
-struct Released {
-    void operator()(T* object) const { object->Release(); }
-};
-// One reference, adopted from an out parameter.
-template <class T>
-using ComPtr = std::unique_ptr<T, Released<T>>;
 
 }  // namespace program

@@ -12,11 +12,15 @@
 #include <string>
 #include <utility>
 
+#include "base/com_owners_win32.h"
 #include "base/wide_win32.h"
 #include "program/com_win32.h"
 #include "program/desktop_shortcut_win32.h"
 
 namespace program {
+
+using base::ComPtr;
+
 namespace {
 
 bool isFolder(const std::wstring& path) {
@@ -45,18 +49,14 @@ StartsWindow windowOf(int showCommand) {
 }
 
 ComPtr<IShellLinkW> newLink() {
-    IShellLinkW* raw = nullptr;
+    ComPtr<IShellLinkW> link;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(&raw))))
-        return nullptr;
-    return ComPtr<IShellLinkW>(raw);
+                                reinterpret_cast<void**>(link.put()))))
+        link.reset();
+    return link;
 }
 
-ComPtr<IPersistFile> persistOf(IShellLinkW& link) {
-    IPersistFile* raw = nullptr;
-    if (FAILED(link.QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&raw)))) return nullptr;
-    return ComPtr<IPersistFile>(raw);
-}
+ComPtr<IPersistFile> persistOf(const ComPtr<IShellLinkW>& link) { return link.query<IPersistFile>(); }
 
 // One text field through its getter, into a buffer of `capacity` characters.
 template <class Get>
@@ -97,16 +97,16 @@ std::optional<LinkFields> fieldsOf(IShellLinkW& link) {
 std::optional<LinkFields> loadLink(const std::wstring& file) {
     const ComPtr<IShellLinkW> link = newLink();
     if (!link) return std::nullopt;
-    const ComPtr<IPersistFile> persist = persistOf(*link);
+    const ComPtr<IPersistFile> persist = persistOf(link);
     if (!persist || FAILED(persist->Load(file.c_str(), STGM_READ))) return std::nullopt;
-    return fieldsOf(*link);
+    return fieldsOf(*link.get());
 }
 
 // Through the wide interface, so that the link holds the launcher's path in
 // UTF-16 (its item ID list) and opens it under any system code page.
 ComPtr<IShellLinkW> wantedLink(const std::wstring& target) {
     ComPtr<IShellLinkW> link = newLink();
-    if (!link || FAILED(link->SetPath(target.c_str())) || FAILED(link->SetShowCmd(SW_SHOW))) return nullptr;
+    if (!link || FAILED(link->SetPath(target.c_str())) || FAILED(link->SetShowCmd(SW_SHOW))) link.reset();
     return link;
 }
 
@@ -133,7 +133,7 @@ bool updateDesktopShortcut(const std::string& desktopFolder, const std::string& 
     const std::wstring file = folder + L"\\" + base::widen(shortcutFileName());
     // What a link set as we set it reports is what ours must report: the
     // shell turns the path into the same names for both.
-    const std::optional<LinkFields> wanted = fieldsOf(*link);
+    const std::optional<LinkFields> wanted = fieldsOf(*link.get());
     if (wanted) {
         const std::optional<LinkFields> found = loadLink(file);
         if (found && !linkNeedsRewrite(*found, *wanted)) return true;
@@ -142,7 +142,7 @@ bool updateDesktopShortcut(const std::string& desktopFolder, const std::string& 
     // failed write never leaves a broken one behind.
     const std::wstring temporary =
         folder + L"\\.lanque-shortcut-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
-    const ComPtr<IPersistFile> persist = persistOf(*link);
+    const ComPtr<IPersistFile> persist = persistOf(link);
     const bool ok = persist && SUCCEEDED(persist->Save(temporary.c_str(), TRUE)) &&
                     MoveFileExW(temporary.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING);
     if (!ok) DeleteFileW(temporary.c_str());

@@ -20,6 +20,7 @@
 
 namespace program {
 
+using base::ComPtr;
 using base::Variant;
 
 namespace {
@@ -53,6 +54,13 @@ struct DesktopShell {
     std::string failure;  // the step that failed, when `shell` is empty
 };
 
+// Each step's interface, asked for by its IID: mingw-w64 declares no
+// __uuidof for most of the shell's automation interfaces.
+template <class T>
+void** out(ComPtr<T>& owner) {
+    return reinterpret_cast<void**>(owner.put());
+}
+
 DesktopShell reachDesktopShell() {
     DesktopShell found;
     const auto failed = [&found](const char* step, HRESULT result) {
@@ -60,50 +68,40 @@ DesktopShell reachDesktopShell() {
         found.shell.reset();
         return std::move(found);
     };
-    IShellWindows* rawWindows = nullptr;
-    HRESULT result = CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows,
-                                      reinterpret_cast<void**>(&rawWindows));
+    ComPtr<IShellWindows> windows;
+    HRESULT result = CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows, out(windows));
     if (FAILED(result)) return failed("ShellWindows", result);
-    const ComPtr<IShellWindows> windows(rawWindows);
 
     Variant desktop(static_cast<LONG>(CSIDL_DESKTOP));
     Variant none;
     LONG window = 0;
-    IDispatch* rawDesktop = nullptr;
-    result = windows->FindWindowSW(desktop.get(), none.get(), SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, &rawDesktop);
-    const ComPtr<IDispatch> desktopWindow(rawDesktop);
+    ComPtr<IDispatch> desktopWindow;
+    result = windows->FindWindowSW(desktop.get(), none.get(), SWC_DESKTOP, &window, SWFO_NEEDDISPATCH,
+                                   desktopWindow.put());
     // S_FALSE and no object: no shell has registered the desktop.
     if (result != S_OK || !desktopWindow) return failed("FindWindowSW", result == S_OK ? E_FAIL : result);
     GetWindowThreadProcessId(reinterpret_cast<HWND>(static_cast<LONG_PTR>(window)), &found.process);
 
-    IServiceProvider* rawServices = nullptr;
-    result = desktopWindow->QueryInterface(IID_IServiceProvider, reinterpret_cast<void**>(&rawServices));
+    ComPtr<IServiceProvider> services;
+    result = desktopWindow->QueryInterface(IID_IServiceProvider, out(services));
     if (FAILED(result)) return failed("IServiceProvider", result);
-    const ComPtr<IServiceProvider> services(rawServices);
-    IShellBrowser* rawBrowser = nullptr;
-    result = services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, reinterpret_cast<void**>(&rawBrowser));
+    ComPtr<IShellBrowser> browser;
+    result = services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, out(browser));
     if (FAILED(result)) return failed("IShellBrowser", result);
-    const ComPtr<IShellBrowser> browser(rawBrowser);
-    IShellView* rawView = nullptr;
-    result = browser->QueryActiveShellView(&rawView);
-    if (FAILED(result) || !rawView) return failed("QueryActiveShellView", FAILED(result) ? result : E_FAIL);
-    const ComPtr<IShellView> view(rawView);
-    IDispatch* rawBackground = nullptr;
-    result = view->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch, reinterpret_cast<void**>(&rawBackground));
+    ComPtr<IShellView> view;
+    result = browser->QueryActiveShellView(view.put());
+    if (FAILED(result) || !view) return failed("QueryActiveShellView", FAILED(result) ? result : E_FAIL);
+    ComPtr<IDispatch> background;
+    result = view->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch, out(background));
     if (FAILED(result)) return failed("GetItemObject", result);
-    const ComPtr<IDispatch> background(rawBackground);
-    IShellFolderViewDual* rawFolderView = nullptr;
-    result = background->QueryInterface(IID_IShellFolderViewDual, reinterpret_cast<void**>(&rawFolderView));
+    ComPtr<IShellFolderViewDual> folderView;
+    result = background->QueryInterface(IID_IShellFolderViewDual, out(folderView));
     if (FAILED(result)) return failed("IShellFolderViewDual", result);
-    const ComPtr<IShellFolderViewDual> folderView(rawFolderView);
-    IDispatch* rawApplication = nullptr;
-    result = folderView->get_Application(&rawApplication);
-    if (FAILED(result) || !rawApplication) return failed("get_Application", FAILED(result) ? result : E_FAIL);
-    const ComPtr<IDispatch> application(rawApplication);
-    IShellDispatch2* rawShell = nullptr;
-    result = application->QueryInterface(IID_IShellDispatch2, reinterpret_cast<void**>(&rawShell));
+    ComPtr<IDispatch> application;
+    result = folderView->get_Application(application.put());
+    if (FAILED(result) || !application) return failed("get_Application", FAILED(result) ? result : E_FAIL);
+    result = application->QueryInterface(IID_IShellDispatch2, out(found.shell));
     if (FAILED(result)) return failed("IShellDispatch2", result);
-    found.shell.reset(rawShell);
     return found;
 }
 
@@ -111,8 +109,7 @@ bool startThroughShell(DesktopShell& desktop, const std::wstring& launcher, cons
     // The finish page holds the foreground: it may pass it on to the shell,
     // so that the portal does not open behind the installer.
     if (desktop.process) AllowSetForegroundWindow(desktop.process);
-    const std::unique_ptr<OLECHAR, decltype(&SysFreeString)> file(
-        SysAllocStringLen(launcher.data(), static_cast<UINT>(launcher.size())), &SysFreeString);
+    const base::Bstr file(launcher);
     if (!file) return false;
     Variant arguments, directory(folder), operation(std::wstring(L"open"));
     Variant show(static_cast<LONG>(SW_SHOWNORMAL));
@@ -150,7 +147,7 @@ int startForUser(const ProgramPaths& paths) {
     DesktopShell desktop;
     if (elevated && com.usable()) desktop = reachDesktopShell();
     if (elevated && !com.usable()) desktop.failure = "no COM";
-    const UserStart route = userStartRoute(elevated, desktop.shell != nullptr);
+    const UserStart route = userStartRoute(elevated, static_cast<bool>(desktop.shell));
     bool started = false;
     switch (route) {
         case UserStart::Directly:
