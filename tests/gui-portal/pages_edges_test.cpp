@@ -47,14 +47,26 @@ std::string edgePage(const std::string& who, bool scrolls, const std::string& sc
 // window manager put around it.
 std::pair<int, int> contentOrigin(long window) {
     const std::string info = desktop::capture("xwininfo -id " + std::to_string(window));
-    int x = 0, y = 0;
-    const std::size_t atX = info.find("Absolute upper-left X:"), atY = info.find("Absolute upper-left Y:");
-    if (atX == std::string::npos || atY == std::string::npos) ADD_FAILURE() << "no place for window " << window;
-    else {
-        x = std::atoi(info.c_str() + atX + 22);
-        y = std::atoi(info.c_str() + atY + 22);
+    const std::string x = "Absolute upper-left X:", y = "Absolute upper-left Y:";
+    const std::size_t atX = info.find(x), atY = info.find(y);
+    if (atX == std::string::npos || atY == std::string::npos) {
+        ADD_FAILURE() << "no place for window " << window;
+        return {0, 0};
     }
-    return {x, y};
+    return {std::atoi(info.c_str() + atX + x.size()), std::atoi(info.c_str() + atY + y.size())};
+}
+
+std::string percentDecoded(const std::string& encoded) {
+    std::string out;
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] == '%' && i + 2 < encoded.size()) {
+            out.push_back(static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16)));
+            i += 2;
+        } else {
+            out.push_back(encoded[i]);
+        }
+    }
+    return out;
 }
 
 class PageEdges : public ShownPortalTest {
@@ -74,12 +86,7 @@ protected:
         if (!desktop::waitFor([&] { return server.requestsFor(path).size() > seen; }, 10s)) return "(none)";
         const std::string target = server.requestsFor(path).back().target;
         const std::size_t q = target.find('?');
-        std::string value = q == std::string::npos ? "" : target.substr(q + 1);
-        for (std::size_t at = value.find("%20"); at != std::string::npos; at = value.find("%20"))
-            value.replace(at, 3, " ");
-        for (std::size_t at = value.find("%2C"); at != std::string::npos; at = value.find("%2C"))
-            value.replace(at, 3, ",");
-        return value;
+        return q == std::string::npos ? "" : percentDecoded(target.substr(q + 1));
     }
     std::size_t count(const std::string& name) const { return server.requestsFor("/beacon/" + name).size(); }
 
@@ -155,7 +162,8 @@ TEST_F(PageEdges, ClicksAgainstTheContentViewsEdgesReachThePage) {
 TEST_F(PageEdges, ClicksAgainstAPopUpsEdgesReachThePage) {
     // The content view's page opens a window of its own, which scrolls.
     const std::string popup = "/pages/edges-popup";
-    server.serve(popup, lanque::test::Reply{.body = edgePage("popup", true), .contentType = "text/html; charset=utf-8"});
+    server.serve(popup,
+                 lanque::test::Reply{.body = edgePage("popup", true), .contentType = "text/html; charset=utf-8"});
     show(edgePage("content", false, "window.open('" + popup + "', 'edges', 'width=420,height=320');"));
     const auto [width, height] = pageSize("popup", 0);
     const auto window = desktop::waitWindow(portal->pid(), "web-popup", 10s);
