@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "portal_fixture.h"
 #include "windows/main_window.h"
+#include "windows/parcel_query_window.h"
 
 namespace portal_test {
 namespace {
@@ -100,18 +102,16 @@ protected:
 
     // Clicks each target of the page `who` at each inset from its right and
     // bottom edges, which are `right` and `bottom` pixels from its top left,
-    // at (left, top) on the screen.
-    void expectEdgesReachPage(const std::string& who, int left, int top, int right, int bottom) {
+    // at (left, top) on the screen; no bottom: that edge is out of sight.
+    void expectEdgesReachPage(const std::string& who, int left, int top, int right, std::optional<int> bottom) {
         std::this_thread::sleep_for(500ms);  // drawn
         struct Edge {
             const char* target;
             int x, y;  // in the page, for the inset 0
             int dx, dy;  // which way the inset goes
         };
-        const Edge edges[] = {
-            {"right", right, kAlong + 40, -1, 0},
-            {"bottom", kAlong + 40, bottom, 0, -1},
-        };
+        std::vector<Edge> edges = {{"right", right, kAlong + 40, -1, 0}};
+        if (bottom) edges.push_back({"bottom", kAlong + 40, *bottom, 0, -1});
         for (const Edge& edge : edges) {
             for (int inset : kInsets) {
                 const int x = edge.x + edge.dx * inset, y = edge.y + edge.dy * inset;
@@ -172,6 +172,22 @@ TEST_F(PageEdges, ClicksAgainstAPopUpsEdgesReachThePage) {
     EXPECT_LT(height, window->height);
     const auto [left, top] = contentOrigin(window->id);
     expectEdgesReachPage("popup", left, top, width, height);
+}
+
+TEST_F(PageEdges, ClicksAgainstTheParcelViewsRightEdgeReachThePage) {
+    // The window's brown strip covers the view's bottom, scroll bar and all,
+    // as the layout has it; its right edge is in sight.
+    server.serve("/pages/parcel1",
+                 lanque::test::Reply{.body = edgePage("parcel", true), .contentType = "text/html; charset=utf-8"});
+    auto [x, y] = at(w, kParcelQueryButton);
+    desktop::click(x, y);
+    const auto window = desktop::waitWindow(portal->pid(), "ParcelQueryWindow", 20s);
+    ASSERT_TRUE(window) << "the parcel-query window did not open";
+    const kit::Rect view = parcelControl(windows::parcel_controls::kQueryView);
+    const auto [width, height] = pageSize("parcel", 0);
+    EXPECT_LT(width, view.width) << "the page has no scroll bar of its own room";
+    const auto [left, top] = contentOrigin(window->id);
+    expectEdgesReachPage("parcel", left + view.left, top + view.top, width, std::nullopt);
 }
 
 }  // namespace
