@@ -6,6 +6,7 @@
 #include "base/address.h"
 #include "kit/gtk/interface_gl.h"
 #include "kit/gtk/web/load_watch.h"
+#include "kit/gtk/web/scroll_bars.h"
 #include "kit/gtk/web/web_sandbox.h"
 
 namespace kit::gtk {
@@ -49,6 +50,7 @@ void WebKitEngine::trace(std::string_view phase, std::string_view detail) const 
 
 WebKitEngine::WebKitEngine(const WebHost& host, const std::string& cookieFile) : host_(host) {
     trace("web engine making");
+    scroll_bars::useClassic();
     const std::string data = userFolder(g_get_user_data_dir());
     const std::string cache = userFolder(g_get_user_cache_dir());
     auto manager = GObjectPtr<WebKitWebsiteDataManager>::take(webkit_website_data_manager_new(
