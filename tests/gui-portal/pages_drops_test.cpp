@@ -226,6 +226,25 @@ TEST_F(Drops, AFileDroppedOnAFileFieldFillsItAndTheFormSendsItWhole) {
     EXPECT_NE(upload.body.find(proof), std::string::npos) << "the file did not arrive whole";
 }
 
+// The engine's views all take drops alike; a page's own window is one.
+TEST_F(Drops, AFileDroppedOnAPagesPopUpReachesItsPage) {
+    server.serve("/dropped", lanque::test::Reply{.body = "ok"});
+    server.serve("/pages/targets", lanque::test::Reply{.body = kTargets, .contentType = "text/html; charset=utf-8"});
+    show("<!doctype html><body style='margin:0'><button style='width:100%;height:100vh' onclick=\"window.open("
+         "'/pages/targets', 'targets', 'left=640,top=120,width=480,height=360')\">open</button></body>");
+    const auto [x, y] = inView(0.5, 0.5);
+    desktop::click(x, y);
+    const auto popup = desktop::waitWindow(portal->pid(), "web-popup", 20s);
+    ASSERT_TRUE(popup) << "the page's window did not open";
+    ASSERT_TRUE(waitServerSaw("/pages/targets"));
+    std::this_thread::sleep_for(1s);  // drawn and its scripts run
+    dropAt({popup->x + popup->width / 4, popup->y + popup->height / 4});
+    const auto dropped = beacons("dropped");
+    ASSERT_FALSE(dropped.empty()) << "the pop-up's page got no file";
+    EXPECT_EQ(dropped.back(), file.filename().string() + "|" + std::to_string(proof.size()) + "|" +
+                                  proof.substr(0, proof.find('\n')));
+}
+
 // Elsewhere a dropped file does nothing: nothing typed, the page stays.
 TEST_F(Drops, AFileDroppedElsewhereIsNeitherTypedNorOpened) {
     const struct {

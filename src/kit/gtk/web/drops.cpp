@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/gtk/owners.h"
+#include "kit/gtk/web/drop_files.h"
 
 namespace kit::gtk::drops {
 
@@ -52,11 +53,8 @@ std::vector<std::string> localFiles(GtkSelectionData* data) {
     std::vector<std::string> files;
     const std::unique_ptr<gchar*, decltype(&g_strfreev)> uris(gtk_selection_data_get_uris(data), g_strfreev);
     for (gchar** uri = uris.get(); uri && *uri; ++uri) {
-        gchar* host = nullptr;
-        GCharPtr path(g_filename_from_uri(*uri, &host, nullptr));
-        GCharPtr hostOwner(host);
-        const bool local = !host || g_str_equal(host, "localhost") || g_str_equal(host, g_get_host_name());
-        if (path && local && g_file_test(path.get(), G_FILE_TEST_IS_REGULAR)) files.emplace_back(path.get());
+        std::string path = droppedFilePath(*uri, g_get_host_name());
+        if (!path.empty() && g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) files.push_back(std::move(path));
     }
     return files;
 }
