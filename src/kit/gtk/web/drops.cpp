@@ -23,10 +23,11 @@ constexpr char kDataKey[] = "lanque-drops";
 
 // What a drag from another program offered the view, as far as it is known.
 struct Drag {
-    GdkDragContext* context = nullptr;  // compared only, never used once gone
+    // Held, so that a later drag never takes this one's place at its address.
+    GObjectPtr<GdkDragContext> context = {};
     std::vector<std::string> files = {};  // local paths from its text/uri-list
-    bool listed = false;                // its text/uri-list has arrived
-    bool dropPending = false;           // dropped before it arrived
+    bool listed = false;                  // its text/uri-list has arrived
+    bool dropPending = false;             // dropped before it arrived
     int x = 0, y = 0;
     guint time = 0;
 };
@@ -186,7 +187,7 @@ void onDataReceived(GtkWidget* view, GdkDragContext* context, gint, gint, GtkSel
                     gpointer) {
     if (!fromOtherProgram(context) || gtk_selection_data_get_target(data) != uriList()) return;
     Drag& drag = dragOf(view);
-    if (drag.context != context) drag = Drag{.context = context};
+    if (drag.context.get() != context) drag = Drag{.context = GObjectPtr<GdkDragContext>::retain(context)};
     drag.files = localFiles(data);
     drag.listed = true;
     if (!drag.dropPending) return;
@@ -203,7 +204,7 @@ void onDataReceived(GtkWidget* view, GdkDragContext* context, gint, gint, GtkSel
 gboolean onDrop(GtkWidget* view, GdkDragContext* context, gint x, gint y, guint time, gpointer) {
     if (!fromOtherProgram(context) || !offersUriList(context)) return FALSE;
     Drag& drag = dragOf(view);
-    if (drag.context != context) drag = Drag{.context = context};
+    if (drag.context.get() != context) drag = Drag{.context = GObjectPtr<GdkDragContext>::retain(context)};
     drag.x = x;
     drag.y = y;
     drag.time = time;
