@@ -302,6 +302,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A frame may not start another program; it stays where it is.
         NavigationCase{"mail_in_a_frame", L"mailto:a@example.test", true, true, {}},
         NavigationCase{"local_file", L"file:///C:/windows/win.ini", false, true, {}},
+        // A file dropped from the desktop that the page left to the control.
+        NavigationCase{"dropped_file", L"C:\\Users\\me\\Desktop\\报告.docx", false, true, {}},
+        NavigationCase{"dropped_file_on_a_share", L"\\\\server\\share\\a.txt", false, true, {}},
         NavigationCase{"inline_document", L"data:text/html,<b>x</b>", false, true, {}},
         NavigationCase{"dangerous_handler", L"search-ms:query=x", false, true, {}},
         // A launcher page sending itself on by script: the user is asked.

@@ -660,6 +660,18 @@ TEST_F(BrowserHostTest, PageWindowIsARegisteredBrowserWhoseSiteHidesOnlyScriptEr
     VARIANT_BOOL silent = VARIANT_TRUE;
     ASSERT_HRESULT_SUCCEEDED(browser->get_Silent(&silent));
     EXPECT_EQ(silent, VARIANT_FALSE);
+    // A drop target, so that files dropped from the desktop reach the page.
+    // Wine's control keeps no such setting (it always reads false): only
+    // where a value put is read back does the host's own value count.
+    VARIANT_BOOL dropTarget = VARIANT_FALSE;
+    ASSERT_HRESULT_SUCCEEDED(browser->get_RegisterAsDropTarget(&dropTarget));
+    if (dropTarget != VARIANT_TRUE) {
+        ASSERT_HRESULT_SUCCEEDED(browser->put_RegisterAsDropTarget(VARIANT_TRUE));
+        VARIANT_BOOL kept = VARIANT_FALSE;
+        ASSERT_HRESULT_SUCCEEDED(browser->get_RegisterAsDropTarget(&kept));
+        EXPECT_NE(kept, VARIANT_TRUE) << "the control keeps the setting, and the host did not set it";
+        std::printf("note: this browser control keeps no drop-target setting; the host's is not seen here\n");
+    }
 
     // The engine asks the site it was given whether to show a script error.
     const auto object = application.query<IOleObject>(&result);

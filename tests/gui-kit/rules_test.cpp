@@ -12,6 +12,7 @@
 #include "kit/gtk/owners.h"
 #include "kit/gtk/rules.h"
 #include "kit/gtk/web/download_name.h"
+#include "kit/gtk/web/drop_files.h"
 
 namespace kit::gtk {
 namespace {
@@ -308,6 +309,25 @@ TEST(InterfaceGl, HeldWhileTheLibrariesLookThenGivenBack) {
         EXPECT_EQ(value(), expected(c.after)) << c.name;
     }
     g_unsetenv(kHold.variable);
+}
+
+TEST(DroppedFiles, OnlyThisComputersFilesAreTaken) {
+    struct Case {
+        const char* uri;
+        const char* path;  // empty: not a file of ours
+    } const cases[] = {
+        {"file:///home/me/a.txt", "/home/me/a.txt"},
+        {"file:///home/me/%E6%8B%96%E6%94%BE%20proof.txt", "/home/me/拖放 proof.txt"},
+        {"file://localhost/home/me/a.txt", "/home/me/a.txt"},
+        {"file://desk/home/me/a.txt", "/home/me/a.txt"},  // this computer's own name
+        {"file://other/home/me/a.txt", ""},
+        {"FILE:///home/me/a.txt", "/home/me/a.txt"},
+        {"file:relative.txt", ""},
+        {"http://example.test/a.txt", ""},
+        {"data:text/plain,a", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(droppedFilePath(c.uri, "desk"), c.path) << c.uri;
 }
 
 }  // namespace

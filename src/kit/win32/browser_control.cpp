@@ -111,6 +111,11 @@ bool BrowserControl::embed() {
     // answers itself (OleSite::Exec).
     check("put_Offline", browser_->put_Offline(VARIANT_FALSE));
     check("put_Silent", browser_->put_Silent(VARIANT_FALSE));
+    // Files dropped from the desktop reach the page's drop handlers and file
+    // fields only while the control is a drop target; the drop the page
+    // leaves to the control, which would open the file, BeforeNavigate2
+    // refuses as it refuses every local file.
+    check("put_RegisterAsDropTarget", browser_->put_RegisterAsDropTarget(VARIANT_TRUE));
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/address.h"
 #include "kit/gtk/interface_gl.h"
+#include "kit/gtk/web/drops.h"
 #include "kit/gtk/web/load_watch.h"
 #include "kit/gtk/web/scroll_bars.h"
 #include "kit/gtk/web/web_sandbox.h"
@@ -125,6 +126,7 @@ GtkWidget* WebKitEngine::makeView(WebKitWebView* related) {
     g_signal_connect(view, "notify::is-loading", G_CALLBACK(onLoadingChanged), this);
     g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
     g_signal_connect(view, "key-press-event", G_CALLBACK(onKeyPress), this);
+    drops::accept(WEBKIT_WEB_VIEW(view));
     return view;
 }
 
