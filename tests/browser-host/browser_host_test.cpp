@@ -437,6 +437,7 @@ TEST_F(BrowserHostTest, PageWindowIsOwnedByItsOpenerCentredOverItAndTitledByItsP
     const HWND frame = frames.front();
     EXPECT_EQ(GetWindow(frame, GW_OWNER), portal) << "owned by the opener's top-level window";
     EXPECT_EQ(GetParent(frame), nullptr);
+    EXPECT_TRUE(GetWindowLongPtrW(frame, GWL_EXSTYLE) & WS_EX_APPWINDOW) << "owned, yet on the taskbar";
 
     // Centred over the opener, and again once the page gives its size but no place.
     RECT opener{}, outer{};

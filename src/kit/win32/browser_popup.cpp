@@ -178,8 +178,10 @@ ComPtr<IDispatch> openBrowserPopup(HWND opener) {
     const RECT outer = rectFor(*popup, screen);
     // Owned by the opening window: above it, hidden while it is minimised,
     // destroyed with it. A modal window disables only the kit's own windows,
-    // and disabling an owner leaves its owned windows usable.
-    const HWND frame = CreateWindowExW(0, kBrowserPopupClass, kProgramTitle, kFrameStyle, outer.left, outer.top,
+    // and disabling an owner leaves its owned windows usable. Owned windows
+    // get no taskbar button unless forced onto the taskbar: each page's
+    // window keeps its own, as in a browser.
+    const HWND frame = CreateWindowExW(WS_EX_APPWINDOW, kBrowserPopupClass, kProgramTitle, kFrameStyle, outer.left, outer.top,
                                        outer.right - outer.left, outer.bottom - outer.top, root, nullptr, instance,
                                        nullptr);
     if (!frame) return {};
