@@ -181,9 +181,9 @@ ComPtr<IDispatch> openBrowserPopup(HWND opener) {
     // and disabling an owner leaves its owned windows usable. Owned windows
     // get no taskbar button unless forced onto the taskbar: each page's
     // window keeps its own, as in a browser.
-    const HWND frame = CreateWindowExW(WS_EX_APPWINDOW, kBrowserPopupClass, kProgramTitle, kFrameStyle, outer.left, outer.top,
-                                       outer.right - outer.left, outer.bottom - outer.top, root, nullptr, instance,
-                                       nullptr);
+    const HWND frame =
+        CreateWindowExW(WS_EX_APPWINDOW, kBrowserPopupClass, kProgramTitle, kFrameStyle, outer.left, outer.top,
+                        outer.right - outer.left, outer.bottom - outer.top, root, nullptr, instance, nullptr);
     if (!frame) return {};
     RECT area{};
     GetClientRect(frame, &area);
