@@ -431,7 +431,8 @@ TEST_F(BrowserHostTest, PageWindowIsOwnedByItsOpenerCentredOverItAndTitledByItsP
     ASSERT_NE(portal, nullptr);
     const HWND view = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 10, 300, 200, portal, nullptr,
                                       GetModuleHandleW(nullptr), nullptr);
-    ASSERT_TRUE(kit::win32::openBrowserPopup(view));
+    const kit::win32::ComPtr<IDispatch> application = kit::win32::openBrowserPopup(view);
+    ASSERT_TRUE(application);
     const auto frames = popupWindows();
     ASSERT_EQ(frames.size(), 1u);
     const HWND frame = frames.front();
@@ -475,6 +476,17 @@ TEST_F(BrowserHostTest, PageWindowIsOwnedByItsOpenerCentredOverItAndTitledByItsP
     }
     ASSERT_HRESULT_SUCCEEDED(raiseTitle(L""));
     EXPECT_EQ(titleOf(), L"岚鹊淘宝互刷软件");
+    // Sent to a page, the control knows its address: a page without a title
+    // is named by it.
+    HRESULT result = S_OK;
+    const auto browser = application.query<IWebBrowser2>(&result);
+    ASSERT_TRUE(browser) << std::hex << result;
+    kit::win32::Bstr address(url("/page.html?untitled"));
+    kit::win32::Variant none1, none2, none3, none4;
+    ASSERT_HRESULT_SUCCEEDED(browser->Navigate(address.get(), none1.get(), none2.get(), none3.get(), none4.get()));
+    ASSERT_TRUE(awaitRequests("/page.html", 1));
+    ASSERT_HRESULT_SUCCEEDED(raiseTitle(L""));
+    EXPECT_EQ(titleOf(), url("/page.html?untitled"));
 
     // A modal window disables the opener; its owned window stays usable.
     EnableWindow(portal, FALSE);
