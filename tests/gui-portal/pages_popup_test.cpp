@@ -103,6 +103,13 @@ TEST_F(PageWindows, OpenWhereThePageAsksElseCentredOverThePortalAndStayWithIt) {
          std::pair{60, 40}},
         {"no features: 800 x 600 over the portal", "", true, 800, 600, std::nullopt},
     };
+    // Off the screen's centre, so that over the portal is not merely centred.
+    desktop::capture("xdotool windowmove " + std::to_string(w.id) + " 260 150 2>&1");
+    ASSERT_TRUE(desktop::waitFor([&] {
+        const auto moved = desktop::window(portal->pid(), "MainWindow");
+        if (moved && moved->x == 260 && moved->y == 150) w = *moved;
+        return w.x == 260 && w.y == 150;
+    }, 5s)) << "the portal did not move";
     serve("/pages/own", page("<p>a page window</p>", "<title>own</title>"));
     show("<button class=top onclick=\"window.open('/pages/own', '_blank', '" + std::string(rows[1].features) +
          "')\">open</button><button class=bottom onclick=\"window.open('/pages/own', '_blank', '" +
@@ -136,17 +143,24 @@ TEST_F(PageWindows, OpenWhereThePageAsksElseCentredOverThePortalAndStayWithIt) {
             desktop::Screenshot().save(std::filesystem::path(LANQUE_SCREENSHOT_DIR) / "page-window-over-portal.png");
         }
     }
-    // The portal clicked comes to the front; its page windows stay above it.
-    desktop::click(w.x + 20, w.y + 20);
-    std::this_thread::sleep_for(500ms);
-    std::vector<long> stacking;  // bottom first
-    const std::string listed = desktop::capture("xprop -root _NET_CLIENT_LIST_STACKING");
-    const std::regex hex("0x[0-9a-fA-F]+");
-    for (auto it = std::sregex_iterator(listed.begin(), listed.end(), hex); it != std::sregex_iterator(); ++it)
-        stacking.push_back(std::stol(it->str(), nullptr, 16));
-    const auto level = [&](long id) { return std::find(stacking.begin(), stacking.end(), id) - stacking.begin(); };
-    ASSERT_LT(level(w.id), static_cast<long>(stacking.size())) << listed;
-    for (long id : known) EXPECT_GT(level(id), level(w.id)) << "a page window fell behind the portal: " << listed;
+    // The portal brought to the front (as its taskbar button does): its page
+    // windows stay above it.
+    desktop::capture("xdotool windowactivate " + std::to_string(w.id) + " 2>&1");
+    std::string listed;
+    const auto allAbove = [&] {
+        listed = desktop::capture("xprop -root _NET_CLIENT_LIST_STACKING");
+        std::vector<long> stacking;  // bottom first
+        const std::regex hex("0x[0-9a-fA-F]+");
+        for (auto it = std::sregex_iterator(listed.begin(), listed.end(), hex); it != std::sregex_iterator(); ++it)
+            stacking.push_back(std::stol(it->str(), nullptr, 16));
+        const auto level = [&](long id) { return std::find(stacking.begin(), stacking.end(), id) - stacking.begin(); };
+        const auto portalLevel = level(w.id);
+        return portalLevel < static_cast<long>(stacking.size()) &&
+               std::all_of(known.begin(), known.end(), [&](long id) { return level(id) > portalLevel; });
+    };
+    EXPECT_TRUE(desktop::waitFor(allAbove, 5s)) << "a page window fell behind the portal: " << listed;
+    EXPECT_EQ(desktop::capture("xdotool getactivewindow 2>/dev/null"), std::to_string(w.id) + "\n")
+        << "the portal did not come to the front";
 }
 
 TEST_F(PageWindows, AreNamedByTheirPagesTitleAndFollowIt) {
