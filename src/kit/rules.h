@@ -2,7 +2,9 @@
 // limits, timer periods, animation delays and which menu items show.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,5 +104,28 @@ enum class WaitRoute {
 // `ourWindow`: the event is for a window the layouts made (not the tray icon,
 // its menu or a message box); `escCloses`: that window's layout closes it on Esc.
 WaitRoute waitRoute(InputKind input, bool ourWindow, bool escCloses);
+
+// Where a window a page opens for itself goes, in the desktop's pixels: at
+// the outer corner the page asks for (either coordinate alone), else centred
+// over the window whose page opened it; never larger than the work area and
+// never starting off it.
+struct PageWindowAsk {
+    std::optional<int> left = {}, top = {};  // the page's outer corner
+    int width = 0, height = 0;     // the window's outer size
+};
+// Inline: the web engine's module on Linux links none of the kit.
+constexpr Rect pageWindowBox(const PageWindowAsk& ask, const Rect& opener, const Rect& workArea) {
+    const int width = std::clamp(ask.width, 0, std::max(workArea.width, 0));
+    const int height = std::clamp(ask.height, 0, std::max(workArea.height, 0));
+    // Too large to fit, it starts at the work area's start, so its frame can
+    // still be reached.
+    const auto inside = [](int wanted, int first, int space, int length) {
+        return std::clamp(wanted, first, std::max(first, first + space - length));
+    };
+    const int left = ask.left.value_or(opener.left + (opener.width - width) / 2);
+    const int top = ask.top.value_or(opener.top + (opener.height - height) / 2);
+    return {inside(left, workArea.left, workArea.width, width), inside(top, workArea.top, workArea.height, height),
+            width, height};
+}
 
 }  // namespace kit

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <exdisp.h>
+#include <exdispid.h>
 #include <mshtmhst.h>
 #include <urlmon.h>
 
@@ -257,7 +258,7 @@ TEST_F(BrowserHostTest, PageWindowIsOursWithItsOwnControl) {
     ASSERT_EQ(frames.size(), 1u);
     const HWND frame = frames.front();
     EXPECT_TRUE(IsWindowVisible(frame));
-    // Top-level and owned by nothing of ours, so a modal window leaves it usable.
+    // Top-level; opened from no window, it has no owner.
     EXPECT_EQ(GetParent(frame), nullptr);
     EXPECT_EQ(GetWindow(frame, GW_OWNER), nullptr);
 
@@ -417,6 +418,84 @@ TEST_F(BrowserHostTest, PageWindowInCssPixelsAtItsMonitorsScale) {
         << "400 CSS pixels at the new scale, with that scale's frame";
     EXPECT_EQ(m.outer.left, suggested.left) << "where Windows put it";
     kit::win32::closeBrowserPopups();
+}
+
+// The centre of a rectangle, twice over (no rounding).
+POINT doubledCentre(const RECT& r) { return {r.left + r.right, r.top + r.bottom}; }
+
+TEST_F(BrowserHostTest, PageWindowIsOwnedByItsOpenerCentredOverItAndTitledByItsPage) {
+    // The opener's top-level window, smaller than the screen, with a child
+    // window standing in for the view whose page opens the window.
+    const HWND portal = CreateWindowExW(0, kTestWindowClass, L"portal", WS_POPUP | WS_VISIBLE, 120, 90, 998, 636,
+                                        nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(portal, nullptr);
+    const HWND view = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 10, 300, 200, portal, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
+    const kit::win32::ComPtr<IDispatch> application = kit::win32::openBrowserPopup(view);
+    ASSERT_TRUE(application);
+    const auto frames = popupWindows();
+    ASSERT_EQ(frames.size(), 1u);
+    const HWND frame = frames.front();
+    EXPECT_EQ(GetWindow(frame, GW_OWNER), portal) << "owned by the opener's top-level window";
+    EXPECT_EQ(GetParent(frame), nullptr);
+    EXPECT_TRUE(GetWindowLongPtrW(frame, GWL_EXSTYLE) & WS_EX_APPWINDOW) << "owned, yet on the taskbar";
+
+    // Centred over the opener, and again once the page gives its size but no place.
+    RECT opener{}, outer{};
+    GetWindowRect(portal, &opener);
+    const kit::win32::MonitorArea area =
+        kit::win32::monitorArea(MonitorFromWindow(portal, MONITOR_DEFAULTTONEAREST));
+    kit::win32::placeBrowserPopup(frame, kit::win32::SiteHost::Geometry::Width, 400);
+    kit::win32::placeBrowserPopup(frame, kit::win32::SiteHost::Geometry::Height, 300);
+    GetWindowRect(frame, &outer);
+    ASSERT_GE(outer.left, area.work.left);
+    ASSERT_LE(outer.bottom, area.work.bottom) << "the screen is too small for this case";
+    EXPECT_LE(std::abs(doubledCentre(outer).x - doubledCentre(opener).x), 1);
+    EXPECT_LE(std::abs(doubledCentre(outer).y - doubledCentre(opener).y), 1);
+
+    // The title: the program's until the page has one, then the page's as
+    // the control raises it; an empty one goes back to the address, which
+    // this control, never navigated, does not have either.
+    const auto titleOf = [frame] {
+        wchar_t text[128] = {};
+        GetWindowTextW(frame, text, 128);
+        return std::wstring(text);
+    };
+    EXPECT_EQ(titleOf(), L"岚鹊淘宝互刷软件");
+    const kit::win32::ComPtr<IDispatch> events = kit::win32::browserPopupEvents(frame);
+    ASSERT_TRUE(events);
+    const auto raiseTitle = [&events](const std::wstring& title) {
+        kit::win32::Variant text(title);
+        DISPPARAMS parameters{text.get(), nullptr, 1, 0};
+        return events->Invoke(DISPID_TITLECHANGE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters,
+                              nullptr, nullptr, nullptr);
+    };
+    for (const std::wstring title : {L"第一页 first", L"第二页 second"}) {
+        ASSERT_HRESULT_SUCCEEDED(raiseTitle(title));
+        EXPECT_EQ(titleOf(), title);
+    }
+    ASSERT_HRESULT_SUCCEEDED(raiseTitle(L""));
+    EXPECT_EQ(titleOf(), L"岚鹊淘宝互刷软件");
+    // Sent to a page, the control knows its address: a page without a title
+    // is named by it.
+    HRESULT result = S_OK;
+    const auto browser = application.query<IWebBrowser2>(&result);
+    ASSERT_TRUE(browser) << std::hex << result;
+    kit::win32::Bstr address(url("/page.html?untitled"));
+    kit::win32::Variant none1, none2, none3, none4;
+    ASSERT_HRESULT_SUCCEEDED(browser->Navigate(address.get(), none1.get(), none2.get(), none3.get(), none4.get()));
+    ASSERT_TRUE(awaitRequests("/page.html", 1));
+    ASSERT_HRESULT_SUCCEEDED(raiseTitle(L""));
+    EXPECT_EQ(titleOf(), url("/page.html?untitled"));
+
+    // A modal window disables the opener; its owned window stays usable.
+    EnableWindow(portal, FALSE);
+    EXPECT_TRUE(IsWindowEnabled(frame));
+    EnableWindow(portal, TRUE);
+    // It goes with its owner.
+    DestroyWindow(portal);
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_TRUE(popupWindows().empty());
 }
 
 // --- addresses the engine does not load ------------------------------------------------

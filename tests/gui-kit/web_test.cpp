@@ -54,7 +54,8 @@ TEST_F(Web, APageOpensAWindowOfOursAndClosesIt) {
     click(w->x + 100, w->y + 120);
     EXPECT_TRUE(eventually([&] { return driver().request("popups", "popups") == "popups 1"; }))
         << "no window of ours for the page";
-    click(w->x + 350, w->y + 250);  // focus back in the opener's page
+    // Focus back in the opener's page, beside the window centred over it.
+    click(w->x + 380, w->y + 250);
     key("c");
     EXPECT_TRUE(eventually([&] { return driver().request("popups", "popups") == "popups 0"; }))
         << "window.close() left the window";

@@ -308,9 +308,10 @@ TEST_F(Pages, PopUpsAreWindowsOfOursNamedReusedAndClosedByTheirPage) {
                                                   "if (location.search == '?close') setTimeout(function(){ "
                                                   "window.close(); }, 300);"),
                                      .contentType = "text/html; charset=utf-8"});
-    show(suitePage("<button class=top onclick=\"window.open('/pages/popup', 'lanque-named', 'width=400,height=300')\">"
-              "open</button><button class=bottom onclick=\"window.open('/pages/popup?close', 'lanque-named')\">"
-              "close</button>"));
+    // At a place of its own, clear of the content view it is opened from again.
+    show(suitePage("<button class=top onclick=\"window.open('/pages/popup', 'lanque-named', "
+              "'left=10,top=10,width=400,height=300')\">open</button>"
+              "<button class=bottom onclick=\"window.open('/pages/popup?close', 'lanque-named')\">close</button>"));
     clickTop();
     EXPECT_EQ(beacon("opener"), "true") << "the pop-up does not see its opener";
     EXPECT_TRUE(desktop::waitFor([&] { return windowsWithRole("web-popup").size() == 1; }, 10s));

@@ -396,6 +396,36 @@ TEST(Places, PageWindowsInCssPixelsTimesTheirMonitorsScale) {
     }
 }
 
+TEST(Places, PageWindowsCentredOverTheirOpener) {
+    constexpr RECT kFullHd{0, 0, 1920, 1080}, kFullHdWork{0, 0, 1920, 1040};
+    constexpr RECT kSecond{1920, 0, 4480, 1440}, kSecondWork{1920, 0, 4480, 1400};
+    constexpr RECT kPortal96{461, 202, 1459, 838};  // 998 x 636, centred
+    const PageWindowPlace byDefault{};
+    struct Case {
+        const char* name;
+        PageWindowPlace place;
+        RECT opener, monitor, work;
+        int dpi;
+        RECT edges, outer;
+    } const cases[] = {
+        {"over the portal at 96", byDefault, kPortal96, kFullHd, kFullHdWork, 96, kEdges96, {552, 201, 1368, 840}},
+        {"over a window smaller than it", byDefault, {760, 390, 1160, 690}, kFullHd, kFullHdWork, 96, kEdges96,
+         {552, 221, 1368, 860}},
+        {"an opener partly off the work area: pulled back in", byDefault, {1400, 800, 2398, 1436}, kFullHd,
+         kFullHdWork, 96, kEdges96, {1104, 401, 1920, 1040}},
+        {"only a left: centred over the opener down", {700, std::nullopt, 800, 600}, kPortal96, kFullHd,
+         kFullHdWork, 96, kEdges96, {700, 201, 1516, 840}},
+        {"the page's place wins over the opener", {30, 40, 500, 300}, kPortal96, kFullHd, kFullHdWork, 144,
+         kEdges144, {45, 60, 819, 566}},
+        {"over the portal on a second monitor at 144", byDefault, {2500, 300, 3997, 1254}, kSecond, kSecondWork,
+         144, kEdges144, {2636, 299, 3860, 1255}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rectText(pageWindowRect(c.place, c.monitor, c.work, c.dpi, c.edges, c.opener)), rectText(c.outer))
+            << c.name;
+    }
+}
+
 TEST(Places, PageWindowWhereItIsInCssPixels) {
     struct Case {
         const char* name;

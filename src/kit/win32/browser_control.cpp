@@ -189,6 +189,16 @@ ComPtr<IDispatch> BrowserControl::application() const {
     return application;
 }
 
+std::wstring BrowserControl::address() const {
+    BSTR location = nullptr;
+    if (!browser_ || FAILED(browser_->get_LocationURL(&location))) return {};
+    std::wstring text = location ? std::wstring(location, SysStringLen(location)) : std::wstring();
+    SysFreeString(location);
+    return text;
+}
+
+ComPtr<IDispatch> BrowserControl::events() const { return ComPtr<IDispatch>::retain(events_.get()); }
+
 void BrowserControl::registerAsBrowser() {
     if (browser_) check("put_RegisterAsBrowser", browser_->put_RegisterAsBrowser(VARIANT_TRUE));
 }

@@ -34,6 +34,10 @@ public:
     bool translateKey(MSG& message);
     // The control's automation object, as a new-window event hands it back.
     ComPtr<IDispatch> application() const;
+    // The address of the page it shows (LocationURL); empty before one.
+    std::wstring address() const;
+    // Where the control raises its events (DWebBrowserEvents2).
+    ComPtr<IDispatch> events() const;
     // Makes the control known to the engine as a browser of its own, so a
     // page's window.opener and named windows reach it.
     void registerAsBrowser();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -23,9 +24,13 @@ constexpr UINT kGetDpiScaledSize = 0x02E4;  // WM_GETDPISCALEDSIZE
 // the window is destroyed).
 struct Popup {
     std::unique_ptr<BrowserControl> control;
-    PageWindowPlace place;  // what the page asked for, in CSS pixels
-    int dpi = kDesignDpi;   // the scale it is laid out at
+    PageWindowPlace place;       // what the page asked for, in CSS pixels
+    int dpi = kDesignDpi;        // the scale it is laid out at
+    std::optional<RECT> opener;  // the opening page's top-level window, as it was then
 };
+
+// What the taskbar and Alt+Tab show until the page has a title or an address.
+constexpr wchar_t kProgramTitle[] = L"岚鹊淘宝互刷软件";
 
 // The frame's edges at this dpi. AdjustWindowRectExForDpi (Windows 10 1607
 // on) is looked up by name; before it, frames do not grow with the scale.
@@ -46,7 +51,8 @@ struct Screen {
 Screen screenOf(HMONITOR monitor) { return {monitorArea(monitor), monitorDpi(monitor)}; }
 
 RECT rectFor(const Popup& popup, const Screen& screen) {
-    return pageWindowRect(popup.place, screen.area.monitor, screen.area.work, screen.dpi, frameEdges(screen.dpi));
+    return pageWindowRect(popup.place, screen.area.monitor, screen.area.work, screen.dpi, frameEdges(screen.dpi),
+                          popup.opener);
 }
 
 // Lays the window out again after the page asked for another place or size:
@@ -167,12 +173,17 @@ ComPtr<IDispatch> openBrowserPopup(HWND opener) {
     const HWND root = opener ? GetAncestor(opener, GA_ROOT) : nullptr;
     const Screen screen = screenOf(root ? MonitorFromWindow(root, MONITOR_DEFAULTTOPRIMARY) : primaryMonitor());
     popup->dpi = screen.dpi;
+    // Centred over the opening window until the page says where it goes.
+    if (RECT over{}; root && GetWindowRect(root, &over)) popup->opener = over;
     const RECT outer = rectFor(*popup, screen);
-    // Owned by no window: a modal window of the program, which disables the
-    // program's other windows, leaves a page's window usable.
-    const HWND frame = CreateWindowExW(0, kBrowserPopupClass, L"", kFrameStyle, outer.left, outer.top,
-                                       outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance,
-                                       nullptr);
+    // Owned by the opening window: above it, hidden while it is minimised,
+    // destroyed with it. A modal window disables only the kit's own windows,
+    // and disabling an owner leaves its owned windows usable. Owned windows
+    // get no taskbar button unless forced onto the taskbar: each page's
+    // window keeps its own, as in a browser.
+    const HWND frame =
+        CreateWindowExW(WS_EX_APPWINDOW, kBrowserPopupClass, kProgramTitle, kFrameStyle, outer.left, outer.top,
+                        outer.right - outer.left, outer.bottom - outer.top, root, nullptr, instance, nullptr);
     if (!frame) return {};
     RECT area{};
     GetClientRect(frame, &area);
@@ -204,7 +215,17 @@ void closeBrowserPopup(HWND frame) {
 }
 
 void setBrowserPopupTitle(HWND frame, const std::wstring& title) {
-    if (isPopup(frame)) SetWindowTextW(frame, title.c_str());
+    if (!isPopup(frame)) return;
+    // A page without a title of its own is named by its address.
+    std::wstring shown = title;
+    if (const Popup* popup = popupOf(frame); shown.empty() && popup && popup->control)
+        shown = popup->control->address();
+    SetWindowTextW(frame, shown.empty() ? kProgramTitle : shown.c_str());
+}
+
+ComPtr<IDispatch> browserPopupEvents(HWND frame) {
+    const Popup* popup = isPopup(frame) ? popupOf(frame) : nullptr;
+    return popup && popup->control ? popup->control->events() : ComPtr<IDispatch>{};
 }
 
 void placeBrowserPopup(HWND frame, SiteHost::Geometry which, long value) {

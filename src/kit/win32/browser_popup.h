@@ -18,7 +18,8 @@ inline constexpr wchar_t kBrowserPopupClass[] = L"LanqueBrowserPopup";
 // registered as a browser (window.opener, named windows); its automation
 // object, or empty when no window or control can be made. It opens on the
 // monitor of `opener`'s window (the primary one without), 800 x 600 CSS
-// pixels at that monitor's scale, its pages zoomed to it.
+// pixels at that monitor's scale, centred over that top-level window, which
+// owns it; its pages zoomed to the scale.
 ComPtr<IDispatch> openBrowserPopup(HWND opener = nullptr);
 
 // Closes the window whose control's automation object is `popup`, once the
@@ -27,7 +28,10 @@ void discardBrowserPopup(IDispatch* popup);
 
 // Carries out what a page asks of its own window (`frame`, one of the above).
 void closeBrowserPopup(HWND frame);
+// The page's title; without one its address, else the program's title.
 void setBrowserPopupTitle(HWND frame, const std::wstring& title);
+// The sink the window's control raises its events on (DWebBrowserEvents2).
+ComPtr<IDispatch> browserPopupEvents(HWND frame);
 // A page's left, top, width or height (DWebBrowserEvents2::WindowSet...),
 // in CSS pixels; the window keeps to its monitor's work area.
 void placeBrowserPopup(HWND frame, SiteHost::Geometry which, long value);

@@ -216,21 +216,21 @@ SIZE pageWindowSize(int width, int height, int dpi, const FrameEdges& edges) {
 }
 
 RECT pageWindowRect(const PageWindowPlace& place, const RECT& monitor, const RECT& workArea, int dpi,
-                    const FrameEdges& edges) {
-    SIZE size = pageWindowSize(place.width, place.height, dpi, edges);
-    // Larger than the work area, the frame and its edges could not be reached.
-    size.cx = std::min<LONG>(size.cx, std::max<LONG>(workArea.right - workArea.left, 0));
-    size.cy = std::min<LONG>(size.cy, std::max<LONG>(workArea.bottom - workArea.top, 0));
-    const POINT centred = placedOrigin(monitor, workArea, size);
-    const auto at = [dpi](const std::optional<int>& css, LONG origin, LONG centre, LONG first, LONG last,
-                          LONG length) -> LONG {
-        if (!css) return centre;
-        const LONG wanted = origin + scaled(pageLength(*css) - pageLength(origin), dpi);
-        return std::clamp(wanted, first, std::max(first, last - length));
+                    const FrameEdges& edges, const std::optional<RECT>& opener) {
+    const SIZE size = pageWindowSize(place.width, place.height, dpi, edges);
+    // The page's corner is measured from the monitor's, in CSS pixels.
+    const auto at = [dpi](const std::optional<int>& css, LONG origin) -> std::optional<int> {
+        if (!css) return std::nullopt;
+        return origin + scaled(pageLength(*css) - pageLength(origin), dpi);
     };
-    const LONG left = at(place.left, monitor.left, centred.x, workArea.left, workArea.right, size.cx);
-    const LONG top = at(place.top, monitor.top, centred.y, workArea.top, workArea.bottom, size.cy);
-    return {left, top, left + size.cx, top + size.cy};
+    const auto box = [](const RECT& r) {
+        return Rect{r.left, r.top, static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top)};
+    };
+    const Rect placed =
+        pageWindowBox({.left = at(place.left, monitor.left), .top = at(place.top, monitor.top), .width = size.cx,
+                       .height = size.cy},
+                      box(opener.value_or(monitor)), box(workArea));
+    return {placed.left, placed.top, placed.left + placed.width, placed.top + placed.height};
 }
 
 PageWindowPlace pageWindowPlaceOf(const RECT& outer, const RECT& monitor, int dpi, const FrameEdges& edges) {

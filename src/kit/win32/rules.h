@@ -154,10 +154,11 @@ using FrameEdges = RECT;
 // The outer size of a window whose content is this many CSS pixels.
 SIZE pageWindowSize(int width, int height, int dpi, const FrameEdges& edges);
 // The window's outer rectangle on a monitor of this scale: never larger than
-// the work area and never starting off it; without a place of its own, centred
-// by the rule of centred windows (placedOrigin).
+// the work area and never starting off it (kit::pageWindowBox); without a
+// place of its own, centred over `opener` (the opening page's top-level
+// window), or on the monitor when there is none.
 RECT pageWindowRect(const PageWindowPlace& place, const RECT& monitor, const RECT& workArea, int dpi,
-                    const FrameEdges& edges);
+                    const FrameEdges& edges, const std::optional<RECT>& opener = std::nullopt);
 // What a page would ask for to have the window where it is now (moved by the
 // user, or onto another monitor): its corner and content size in CSS pixels.
 PageWindowPlace pageWindowPlaceOf(const RECT& outer, const RECT& monitor, int dpi, const FrameEdges& edges);

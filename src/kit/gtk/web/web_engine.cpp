@@ -7,6 +7,7 @@
 #include "kit/gtk/interface_gl.h"
 #include "kit/gtk/web/drops.h"
 #include "kit/gtk/web/load_watch.h"
+#include "kit/gtk/web/page_window.h"
 #include "kit/gtk/web/scroll_bars.h"
 #include "kit/gtk/web/web_sandbox.h"
 
@@ -197,36 +198,12 @@ void WebKitEngine::onTerminated(WebKitWebView* view, WebKitWebProcessTermination
 
 GtkWidget* WebKitEngine::onCreate(WebKitWebView* view, WebKitNavigationAction*, gpointer self) {
     auto& engine = *static_cast<WebKitEngine*>(self);
-    // The page's new window is one of ours, not the user's browser. Its own
-    // window group keeps it usable while a modal window holds the others.
+    // The page's new window is one of ours, not the user's browser.
     GtkWidget* popup = engine.makeView(view);
-    auto window = GObjectPtr<GtkWidget>::retain(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-    auto group = GObjectPtr<GtkWindowGroup>::take(gtk_window_group_new());
-    gtk_window_group_add_window(group.get(), GTK_WINDOW(window.get()));
-    gtk_window_set_role(GTK_WINDOW(window.get()), "web-popup");
-    gtk_window_set_default_size(GTK_WINDOW(window.get()), 800, 600);
-    gtk_container_add(GTK_CONTAINER(window.get()), popup);
-    g_signal_connect(popup, "ready-to-show", G_CALLBACK(onReadyToShow), self);
-    g_signal_connect(popup, "close", G_CALLBACK(onClose), self);
+    auto window = GObjectPtr<GtkWidget>::retain(makePageWindow(popup, view));
     g_signal_connect(window.get(), "destroy", G_CALLBACK(onPopupDestroyed), self);
     engine.popups_.push_back(std::move(window));
     return popup;
-}
-
-void WebKitEngine::onReadyToShow(WebKitWebView* view, gpointer) {
-    GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
-    GdkRectangle geometry{};
-    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &geometry);
-    if (geometry.width > 0 && geometry.height > 0) {
-        gtk_window_resize(GTK_WINDOW(window), geometry.width, geometry.height);
-    }
-    if (geometry.x != 0 || geometry.y != 0) gtk_window_move(GTK_WINDOW(window), geometry.x, geometry.y);
-    gtk_widget_show_all(window);
-}
-
-void WebKitEngine::onClose(WebKitWebView* view, gpointer) {
-    // The page closed its window (window.close()).
-    gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(view)));
 }
 
 void WebKitEngine::onPopupDestroyed(GtkWidget* window, gpointer self) {

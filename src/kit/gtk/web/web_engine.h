@@ -31,8 +31,6 @@ private:
     static GtkWidget* onCreate(WebKitWebView* view, WebKitNavigationAction*, gpointer self);
     static void onTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
     static void onViewDestroyed(GtkWidget* view, gpointer self);
-    static void onReadyToShow(WebKitWebView* view, gpointer self);
-    static void onClose(WebKitWebView* view, gpointer self);
     static void onPopupDestroyed(GtkWidget* window, gpointer self);
 
     void trace(std::string_view phase, std::string_view detail = {}) const;
