@@ -502,7 +502,6 @@ gboolean Window::onSettled(gpointer self) {
     return G_SOURCE_REMOVE;
 }
 
-
 bool Window::escClosesNow() const {
     GtkWidget* focus = toplevel_ ? gtk_window_get_focus(GTK_WINDOW(toplevel_.get())) : nullptr;
     const bool inView = focus && anyControl([focus](const Control& c) {

@@ -587,7 +587,6 @@ LRESULT Window::handleMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam
     return DefWindowProcW(h, message, wParam, lParam);
 }
 
-
 bool Window::escClosesNow() const {
     // A web view's keyboard lies in the control's own windows inside it.
     const HWND focus = GetFocus();
