@@ -102,6 +102,9 @@ public:
     virtual void setText(ControlRef label, const Text& text) = 0;
     virtual void navigate(ControlRef webView, const Text& address) = 0;
     virtual void refresh(ControlRef webView) = 0;
+    // Gives the web view the keyboard, so typing reaches the field its page
+    // has focused; nothing when the view is disabled or hidden.
+    virtual void focusWebView(ControlRef webView) = 0;
 
     // Web addresses only (kit/address.h: http, https, or no scheme, which
     // goes as http); anything else is ignored.

@@ -90,6 +90,9 @@ struct WindowSettings {
     bool dragAnywhere = false;
     bool escCloses = false;
     bool showInTaskbar = true;
+    // With escCloses: Esc typed while a web view has the keyboard stays with
+    // its page and never closes the window (a half-filled form would be lost).
+    bool pagesKeepEsc = false;
 };
 
 struct WindowLayout {

@@ -77,4 +77,9 @@ WaitRoute waitRoute(InputKind input, bool ourWindow, bool escCloses) {
     return WaitRoute::HoldBack;
 }
 
+bool escClosesWindow(const WindowSettings& window, EscFocus focus) {
+    if (!window.escCloses) return false;
+    return focus == EscFocus::Window || !window.pagesKeepEsc;
+}
+
 }  // namespace kit

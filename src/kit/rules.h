@@ -128,4 +128,13 @@ constexpr Rect pageWindowBox(const PageWindowAsk& ask, const Rect& opener, const
             width, height};
 }
 
+// Where the keyboard is when Esc goes down in one of our windows, after a web
+// view holding it was offered the key and did not use it.
+enum class EscFocus {
+    Window,   // the window itself or one of its controls but a web view
+    WebView,  // a web view, or anything inside it
+};
+// Whether that Esc closes the window (its layout's escCloses and pagesKeepEsc).
+bool escClosesWindow(const WindowSettings& window, EscFocus focus);
+
 }  // namespace kit

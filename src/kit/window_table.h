@@ -95,6 +95,9 @@ public:
     void refresh(ControlRef webView) override {
         if (Control* c = control(webView)) c->refresh();
     }
+    void focusWebView(ControlRef webView) override {
+        if (Control* c = control(webView)) c->takeFocus();
+    }
 
     // Nothing after stop(): the program is ending, and an icon or menu
     // would outlive it.

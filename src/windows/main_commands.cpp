@@ -47,6 +47,9 @@ void run(program::App& app, const Command& command, const kit::Event& e) {
     switch (command.action) {
         case Action::Navigate:
             app.kit.navigate({e.window, kContentView}, app.settings.*command.field);
+            // The keyboard goes with it: typing reaches the page's field, and
+            // Enter no longer presses the button again.
+            app.kit.focusWebView({e.window, kContentView});
             break;
         case Action::OpenInBrowser:
             app.kit.openInBrowser(app.settings.*command.field);
@@ -56,6 +59,7 @@ void run(program::App& app, const Command& command, const kit::Event& e) {
             break;
         case Action::Reload:
             app.kit.refresh({e.window, kContentView});
+            app.kit.focusWebView({e.window, kContentView});
             break;
         case Action::ParcelQuery:
             openParcelQueryWindow(app);

@@ -61,7 +61,7 @@ kit::WindowLayout mainWindowLayout() {
         .window = {.name = "MainWindow", .left = 50, .top = 50, .width = 998, .height = 636, .border = kit::Border::FixedDialog,
                    .title = "", .controlBox = false, .minimiseBox = false, .maximiseBox = false,
                    .background = kBrown, .startPosition = kit::StartPosition::Centred, .movable = true, .dragAnywhere = true,
-                   .escCloses = true, .showInTaskbar = true},
+                   .escCloses = true, .showInTaskbar = true, .pagesKeepEsc = true},
         // Stacking order: the first row is on top.
         .controls = {
             {.kind = ControlKind::PictureBox, .name = kChatPicture, .left = 510, .top = 10, .width = 83, .height = 30,

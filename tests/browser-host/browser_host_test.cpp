@@ -200,6 +200,39 @@ TEST_F(BrowserHostTest, KeysAreNotTakenWhileTheFocusIsElsewhere) {
     EXPECT_FALSE(host.translateKey(escape));
 }
 
+TEST_F(BrowserHostTest, TakingTheKeyboardPutsItInTheControlsOwnWindow) {
+    const struct {
+        const char* name;
+        bool disabled;
+        bool moves;
+    } cases[] = {{"enabled", false, true}, {"disabled", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BrowserHost host(window.get(), kViewBounds, c.disabled);
+        ASSERT_TRUE(host.ok());
+        host.navigate(url("/page.html"));
+        ASSERT_TRUE(awaitRequests("/page.html", 1));
+        const HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 8, 312, 100, 20, window.get(),
+                                          nullptr, GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(edit, nullptr);
+        SetForegroundWindow(window.get());
+        SetFocus(edit);
+        ASSERT_EQ(GetFocus(), edit);
+        host.takeFocus();
+        serveQueued();
+        const HWND focus = GetFocus();
+        if (c.moves) {
+            // Inside the control, where the page's keys go, not the window of ours around it.
+            EXPECT_TRUE(focus && IsChild(host.window(), focus));
+            host.takeFocus();  // already there: it stays
+            EXPECT_EQ(GetFocus(), focus);
+        } else {
+            EXPECT_EQ(focus, edit);
+        }
+        DestroyWindow(edit);
+    }
+}
+
 // A host that could not be made: every call is safe and does nothing.
 void expectInert(BrowserHost& host, const TestServer& server) {
     EXPECT_FALSE(host.ok());
@@ -207,6 +240,7 @@ void expectInert(BrowserHost& host, const TestServer& server) {
     host.refresh();
     MSG key{host.window(), WM_KEYDOWN, VK_ESCAPE, 0x00010001, 0, {}};
     EXPECT_FALSE(host.translateKey(key));
+    host.takeFocus();
     serveQueued();
     EXPECT_EQ(server.requests().size(), 0u);
 }

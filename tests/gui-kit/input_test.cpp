@@ -108,15 +108,25 @@ TEST_F(Esc, APageThatUsesTheKeyKeepsTheWindowOpen) {
     EXPECT_EQ(driver().request("size esc", "size esc"), "size esc 400 300");
 }
 
+TEST_F(Esc, StaysWithThePageWhereTheWindowsPagesKeepIt) {
+    // The page sees the key and does not use it; the window stays all the same.
+    ASSERT_TRUE(openWithFocusInPage(
+        "pageesc", "<script>addEventListener('keydown',e=>{if(e.key==='Escape')location.hash='esc'})</script>"));
+    key("Escape");
+    ASSERT_TRUE(eventually([&] { return driver().request("uri pageesc web", "uri pageesc web").ends_with("#esc"); }));
+    driver().sync();
+    EXPECT_EQ(driver().request("size pageesc", "size pageesc"), "size pageesc 400 300");
+}
+
 TEST_F(Esc, ClosesFromAButtonAndOnlyWhenSwitchedOn) {
-    for (const std::string window : {"noesc", "esc"}) {
+    for (const std::string window : {"noesc", "esc", "pageesc"}) {
         SCOPED_TRACE(window);
         const auto w = driver().openShown(window);
         ASSERT_TRUE(w);
         click(w->x + 50, w->y + 25);  // the button takes the focus
         key("Escape");
         driver().sync();
-        if (window == "esc") {
+        if (window != "noesc") {
             EXPECT_TRUE(closed(window));
         } else {
             EXPECT_EQ(driver().request("size noesc", "size noesc"), "size noesc 400 300");

@@ -88,6 +88,10 @@ std::map<std::string, kit::WindowLayout> sharedLayouts() {
     all["noesc"] = all["esc"];
     all["noesc"].window.name = "noesc";
     all["noesc"].window.escCloses = false;
+    // As the portal: Esc typed in the page stays there.
+    all["pageesc"] = all["esc"];
+    all["pageesc"].window.name = "pageesc";
+    all["pageesc"].window.pagesKeepEsc = true;
 
     // Its visible top-level item forms a menu bar where the kit draws one.
     all["tray"] = {.window = window("tray", 300, 200, kGrey),

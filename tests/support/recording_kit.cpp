@@ -237,6 +237,12 @@ void RecordingKit::refresh(kit::ControlRef ref) {
     record("refresh(" + nameOf(ref) + ")");
 }
 
+void RecordingKit::focusWebView(kit::ControlRef ref) {
+    const ControlState* c = named(ref);
+    if (c && c->record.kind != kit::ControlKind::WebView) ADD_FAILURE() << "focusWebView on " << nameOf(ref) << ", no web view";
+    record("focusWebView(" + nameOf(ref) + ")");
+}
+
 void RecordingKit::openInBrowser(const kit::Text& address) {
     // Mirrors the real kit: only web addresses leave the program.
     const std::string web = base::webAddress(address);

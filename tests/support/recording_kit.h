@@ -73,6 +73,7 @@ public:
     void setText(kit::ControlRef label, const kit::Text& text) override;
     void navigate(kit::ControlRef webView, const kit::Text& address) override;
     void refresh(kit::ControlRef webView) override;
+    void focusWebView(kit::ControlRef webView) override;
     void openInBrowser(const kit::Text& address) override;
     void showMessage(const kit::Text& text, const kit::Text& title) override;
     void setTrayIcon(kit::WindowId window, const kit::Bytes& iconFile) override;

@@ -407,6 +407,10 @@ class Esc(GuiTest):
             ("esc", (50, 25), 1, "web", True),
             ("noesc", (200, 30), 0, "none", False),
             ("noesc", (50, 25), 1, "web", False),
+            # As the portal: Esc in the page stays there, on the window's own controls it closes.
+            ("pageesc", (200, 30), 0, "none", True),
+            ("pageesc", (50, 25), 0, "btn", True),
+            ("pageesc", (50, 25), 1, "web", False),
         ]
         for window, (x, y), tabs, focus, closes in cases:
             with self.subTest(window=window, x=x, y=y, tabs=tabs):

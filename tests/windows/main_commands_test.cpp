@@ -20,18 +20,18 @@ TEST_F(MainCommands, EachControlDoesItsCommand) {
     const std::string chat = "http://chat.test/msgrd?v=3&uin=12345&site=qq&menu=yes";
     const std::vector<Case> cases = {
         {"超级按钮1", kit::EventKind::Clicked, &RemoteSettings::publishTaskPage, "http://p/1",
-         {"navigate(MainWindow.超文本浏览框2, http://p/1)"}},
+         {"navigate(MainWindow.超文本浏览框2, http://p/1)", "focusWebView(MainWindow.超文本浏览框2)"}},
         {"超级按钮2", kit::EventKind::Clicked, &RemoteSettings::takeTaskPage, "http://p/2",
-         {"navigate(MainWindow.超文本浏览框2, http://p/2)"}},
+         {"navigate(MainWindow.超文本浏览框2, http://p/2)", "focusWebView(MainWindow.超文本浏览框2)"}},
         {"超级按钮3", kit::EventKind::Clicked, &RemoteSettings::buySilverPage, "http://p/3",
-         {"navigate(MainWindow.超文本浏览框2, http://p/3)"}},
+         {"navigate(MainWindow.超文本浏览框2, http://p/3)", "focusWebView(MainWindow.超文本浏览框2)"}},
         {"超级按钮4", kit::EventKind::Clicked, &RemoteSettings::trackingToolLink, "https://p/4",
          {"openInBrowser(https://p/4)"}},
         {"超级按钮6", kit::EventKind::Clicked, &RemoteSettings::shopAccountsLink, "HTTP://p/6",
          {"openInBrowser(HTTP://p/6)"}},
         {"超级按钮7", kit::EventKind::Clicked, &RemoteSettings::taskHallPage, "http://p/7",
-         {"navigate(MainWindow.超文本浏览框2, http://p/7)"}},
-        {"超级按钮8", kit::EventKind::Clicked, nullptr, "", {"refresh(MainWindow.超文本浏览框2)"}},
+         {"navigate(MainWindow.超文本浏览框2, http://p/7)", "focusWebView(MainWindow.超文本浏览框2)"}},
+        {"超级按钮8", kit::EventKind::Clicked, nullptr, "", {"refresh(MainWindow.超文本浏览框2)", "focusWebView(MainWindow.超文本浏览框2)"}},
         {"透明标签2", kit::EventKind::LeftPressed, &RemoteSettings::titleLink, "http://p/title",
          {"openInBrowser(http://p/title)"}},
         {"透明标签2", kit::EventKind::LeftReleased, &RemoteSettings::titleLink, "http://p/title", {}},
@@ -39,7 +39,7 @@ TEST_F(MainCommands, EachControlDoesItsCommand) {
         {"图片框2", kit::EventKind::LeftPressed, nullptr, "", {}},
         // Empty fields: navigation goes to the empty address, the browser is not asked.
         {"超级按钮1", kit::EventKind::Clicked, &RemoteSettings::publishTaskPage, "",
-         {"navigate(MainWindow.超文本浏览框2, )"}},
+         {"navigate(MainWindow.超文本浏览框2, )", "focusWebView(MainWindow.超文本浏览框2)"}},
         {"超级按钮4", kit::EventKind::Clicked, &RemoteSettings::trackingToolLink, "", {}},
         {"透明标签2", kit::EventKind::LeftPressed, &RemoteSettings::titleLink, "", {}},
         // Only web addresses leave the program.

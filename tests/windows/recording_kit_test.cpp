@@ -30,6 +30,8 @@ TEST(RecordingKit, FailsOnAnOperationOnNoControl) {
     kit.setText({w, "b"}, "x");
     EXPECT_NONFATAL_FAILURE(kit.setText({w, "c"}, "x"), "no control W.c");
     EXPECT_NONFATAL_FAILURE(kit.navigate({w, "c"}, "x"), "no control W.c");
+    // Only a web view takes the keyboard for its page.
+    EXPECT_NONFATAL_FAILURE(kit.focusWebView({w, "b"}), "no web view");
     // A window that is gone stays quiet, as in the real kit.
     kit.setText({w + 1, "c"}, "x");
 }

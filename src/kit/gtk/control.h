@@ -42,6 +42,8 @@ public:
     virtual int progressMaximum() const { return 0; }
     virtual void navigate(const std::string& /*utf8*/) {}
     virtual void refresh() {}
+    // Web views: the keyboard goes to the page.
+    virtual void takeFocus() {}
     virtual void loadHtml(const std::string& /*html*/) {}
     virtual bool loading() const { return false; }
     // The window's created event has run.

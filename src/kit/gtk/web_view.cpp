@@ -33,6 +33,10 @@ public:
         part_.load(widget(), base::viewAddress(utf8).c_str());
     }
     void refresh() override { part_.reload(widget()); }
+    // The page's own focused field then gets the keys.
+    void takeFocus() override {
+        if (gtk_widget_is_sensitive(widget()) && gtk_widget_get_visible(widget())) gtk_widget_grab_focus(widget());
+    }
     void loadHtml(const std::string& html) override {
         navigated_ = true;
         part_.loadHtml(widget(), html.c_str());

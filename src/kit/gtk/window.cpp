@@ -37,6 +37,7 @@ Window::Window(GtkKit& kit, WindowId id, const WindowLayout& layout, Bindings bi
       height_(layout.window.height),
       dragAnywhere_(layout.window.dragAnywhere),
       escCloses_(layout.window.escCloses),
+      pagesKeepEsc_(layout.window.pagesKeepEsc),
       // A modal window is owned by an invisible window of the program and so
       // never has a taskbar button of its own.
       skipTaskbar_(modal || !layout.window.showInTaskbar) {
@@ -420,7 +421,7 @@ gboolean Window::onKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
     auto& w = *static_cast<Window*>(self);
     // Connected after the default handler: a focused web view has seen the
     // key by now, and it only comes back here when the page did not use it.
-    if (!w.escCloses_ || event->keyval != GDK_KEY_Escape) return FALSE;
+    if (event->keyval != GDK_KEY_Escape || !w.escClosesNow()) return FALSE;
     w.scheduleDestroy();
     return TRUE;
 }
@@ -499,6 +500,16 @@ gboolean Window::onSettled(gpointer self) {
     w.settled_ = true;
     for (auto& control : w.controls_) control->windowSettled();
     return G_SOURCE_REMOVE;
+}
+
+bool Window::escClosesNow() const {
+    GtkWidget* focus = toplevel_ ? gtk_window_get_focus(GTK_WINDOW(toplevel_.get())) : nullptr;
+    const bool inView = focus && anyControl([focus](const Control& c) {
+        return c.kind() == ControlKind::WebView && c.widget() &&
+               (focus == c.widget() || gtk_widget_is_ancestor(focus, c.widget()));
+    });
+    return escClosesWindow({.escCloses = escCloses_, .pagesKeepEsc = pagesKeepEsc_},
+                           inView ? EscFocus::WebView : EscFocus::Window);
 }
 
 }  // namespace kit::gtk

@@ -45,6 +45,9 @@ public:
     bool dragAnywhere() const { return dragAnywhere_; }
     GtkWidget* toplevel() const { return toplevel_.get(); }
     bool escCloses() const { return escCloses_; }
+    // Whether Esc going down now closes the window: where the keyboard is
+    // decides (kit/rules.h: escClosesWindow).
+    bool escClosesNow() const;
     Control* control(std::string_view name) const;
     template <typename Predicate>
     bool anyControl(Predicate predicate) const {
@@ -124,7 +127,7 @@ private:
     Colour background_;
     StartPosition startPosition_;
     int left_, top_, width_, height_;
-    bool dragAnywhere_, escCloses_, skipTaskbar_;
+    bool dragAnywhere_, escCloses_, pagesKeepEsc_, skipTaskbar_;
     std::vector<MenuRecord> menu_;
     std::vector<std::string> menuCaptions_;  // owners of the menu records' texts
     std::vector<Binding> bindings_;

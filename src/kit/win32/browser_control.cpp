@@ -359,6 +359,20 @@ void BrowserControl::focusControl() {
     check("DoVerb(OLEIVERB_UIACTIVATE)", object_->DoVerb(OLEIVERB_UIACTIVATE, nullptr, site_.get(), 0, holder_, &area));
 }
 
+void BrowserControl::takeFocus() {
+    if (!object_ || !holder_ || !IsWindowEnabled(holder_) || !IsWindowVisible(holder_)) return;
+    const HWND focus = GetFocus();
+    if (focus && IsChild(holder_, focus)) return;  // in the page already
+    // WM_SETFOCUS UI-activates the control, which takes the focus into its
+    // own window; one that is active already may leave it with us (Wine's
+    // does), so it goes on to the innermost window, where the page's keys go.
+    SetFocus(holder_);
+    if (GetFocus() != holder_) return;
+    HWND inner = GetWindow(holder_, GW_CHILD);
+    while (HWND next = inner ? GetWindow(inner, GW_CHILD) : nullptr) inner = next;
+    if (inner) SetFocus(inner);
+}
+
 LRESULT CALLBACK BrowserControl::holderProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);

@@ -32,6 +32,7 @@ public:
     // its pages are shown at it, with the user's own zoom on top (PageZoom).
     void setPageZoom(int percent);
     bool translateKey(MSG& message);
+    void takeFocus();
     // The control's automation object, as a new-window event hands it back.
     ComPtr<IDispatch> application() const;
     // The address of the page it shows (LocationURL); empty before one.

@@ -20,6 +20,7 @@ BrowserHost::~BrowserHost() = default;
 bool BrowserHost::ok() const { return control_->ok(); }
 void BrowserHost::navigate(const std::wstring& address) { control_->navigate(address); }
 void BrowserHost::refresh() { control_->refresh(); }
+void BrowserHost::takeFocus() { control_->takeFocus(); }
 void BrowserHost::setPageZoom(int percent) { control_->setPageZoom(percent); }
 bool BrowserHost::translateKey(MSG& message) { return control_->translateKey(message); }
 HWND BrowserHost::window() const { return control_->window(); }

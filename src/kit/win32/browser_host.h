@@ -41,6 +41,9 @@ public:
     void setPageZoom(int percent);
     // True when the control has the keyboard focus and used the key (for the Esc rule: offered to the browser first).
     bool translateKey(MSG& message);
+    // The keyboard to the page (the control's own window), unless it is
+    // there already; nothing while the host is disabled or hidden.
+    void takeFocus();
     HWND window() const;  // the child window holding the control; null only when `parent` was no window
 
 private:

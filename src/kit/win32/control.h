@@ -35,6 +35,8 @@ public:
     virtual int progressMaximum() const { return 0; }
     virtual void navigate(const std::string& /*utf8*/) {}
     virtual void refresh() {}
+    // Web views: the keyboard goes to the page.
+    virtual void takeFocus() {}
     // The window's created event has run.
     virtual void windowCreated() {}
     // The window moved to a monitor of another scale: the control takes its

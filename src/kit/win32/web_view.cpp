@@ -40,6 +40,9 @@ public:
     void refresh() override {
         if (host_) host_->refresh();
     }
+    void takeFocus() override {
+        if (host_) host_->takeFocus();
+    }
     bool translateKey(MSG& message) override { return host_ && host_->translateKey(message); }
     // The pages grow with the window.
     void scaleChanged() override {

@@ -262,7 +262,7 @@ bool Win32Kit::preTranslate(MSG& message) {
     if (!window) return translatePopupKey(message);
     // A web view with the focus sees its keys first, Esc and Tab included.
     const bool used = window->translateKey(message);
-    switch (keyRoute(message.message, message.wParam, used, window->escCloses())) {
+    switch (keyRoute(message.message, message.wParam, used, window->escClosesNow())) {
         case KeyRoute::Page: return true;
         case KeyRoute::NextTabStop: {
             // In stacking order.

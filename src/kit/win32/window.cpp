@@ -59,6 +59,7 @@ Window::Window(Win32Kit& kit, WindowId id, const WindowLayout& layout, Bindings 
       movable_(layout.window.movable),
       dragAnywhere_(layout.window.dragAnywhere),
       escCloses_(layout.window.escCloses),
+      pagesKeepEsc_(layout.window.pagesKeepEsc),
       showInTaskbar_(layout.window.showInTaskbar),
       modal_(modal) {
     // The records point into these strings; reserving first keeps them put.
@@ -584,6 +585,18 @@ LRESULT Window::handleMessage(HWND h, UINT message, WPARAM wParam, LPARAM lParam
             break;
     }
     return DefWindowProcW(h, message, wParam, lParam);
+}
+
+bool Window::escClosesNow() const {
+    // A web view's keyboard lies in the control's own windows inside it.
+    const HWND focus = GetFocus();
+    bool inView = false;
+    for (const auto& c : controls_) {
+        const HWND view = c->kind() == ControlKind::WebView ? c->handle() : nullptr;
+        if (focus && view && (focus == view || IsChild(view, focus))) inView = true;
+    }
+    return escClosesWindow({.escCloses = escCloses_, .pagesKeepEsc = pagesKeepEsc_},
+                           inView ? EscFocus::WebView : EscFocus::Window);
 }
 
 }  // namespace kit::win32

@@ -54,6 +54,9 @@ public:
     bool building() const { return building_; }
     bool dragAnywhere() const { return dragAnywhere_; }
     bool escCloses() const { return escCloses_; }
+    // Whether Esc going down now closes the window: where the keyboard is
+    // decides (kit/rules.h: escClosesWindow).
+    bool escClosesNow() const;
     Control* control(std::string_view name) const;
     // The handler bound to an event of this window or one of its controls.
     Handler handlerFor(EventKind kind, std::string_view control) const;
@@ -144,7 +147,7 @@ private:
     Colour background_;
     StartPosition startPosition_;
     int left_, top_, width_, height_;
-    bool movable_, dragAnywhere_, escCloses_, showInTaskbar_, modal_;
+    bool movable_, dragAnywhere_, escCloses_, pagesKeepEsc_, showInTaskbar_, modal_;
     std::vector<MenuRecord> menu_;
     std::vector<std::string> menuCaptions_;  // owners of the menu records' texts
     std::vector<std::string> commands_;      // menu command id - kFirstCommand -> caption
