@@ -6,6 +6,7 @@
 #include "base/address.h"
 #include "kit/gtk/interface_gl.h"
 #include "kit/gtk/web/load_watch.h"
+#include "kit/gtk/web/paste.h"
 #include "kit/gtk/web/web_sandbox.h"
 
 namespace kit::gtk {
@@ -123,6 +124,7 @@ GtkWidget* WebKitEngine::makeView(WebKitWebView* related) {
     g_signal_connect(view, "notify::is-loading", G_CALLBACK(onLoadingChanged), this);
     g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
     g_signal_connect(view, "key-press-event", G_CALLBACK(onKeyPress), this);
+    paste::serve(WEBKIT_WEB_VIEW(view));
     return view;
 }
 

@@ -1,0 +1,88 @@
+// The page side of a paste (see paste.h), run at document start in every
+// frame, in the host's own script world: the page can neither call the
+// host's handler nor change what this script uses (its constructors, its
+// listeners). Only the engine's own paste event (isTrusted: the user's key
+// or menu) asks the host for the clipboard.
+#pragma once
+
+namespace kit::gtk::paste {
+
+inline constexpr char kWorld[] = "lanque-paste";
+inline constexpr char kHandler[] = "lanquePaste";
+
+inline constexpr char kScript[] = R"js((() => {
+'use strict';
+const handlers = window.webkit && window.webkit.messageHandlers;
+const host = handlers && handlers.lanquePaste;
+if (!host) return;
+
+const textTypes = new Set(['text', 'search', 'url', 'tel', 'email', 'password']);
+
+// Where the engine's paste would have gone: a text field, or the editable
+// host that holds the selection (plain: it takes text only).
+function fieldFor(target) {
+  if (target instanceof HTMLTextAreaElement || (target instanceof HTMLInputElement && textTypes.has(target.type))) {
+    return target.disabled || target.readOnly ? null : {field: target, plain: true};
+  }
+  const selection = getSelection();
+  const node = selection && selection.rangeCount ? selection.anchorNode : null;
+  let editable = node && (node.nodeType === Node.ELEMENT_NODE ? node : node.parentElement);
+  if (!editable || !editable.isContentEditable) return null;
+  while (editable.parentElement && editable.parentElement.isContentEditable) editable = editable.parentElement;
+  return {field: editable, plain: editable.contentEditable === 'plaintext-only'};
+}
+
+// Still where the user pasted: the field has the focus, or the selection
+// is still inside the editable host.
+function stillThere(place) {
+  if (place.field instanceof HTMLInputElement || place.field instanceof HTMLTextAreaElement) {
+    return document.activeElement === place.field;
+  }
+  const selection = getSelection();
+  return !!selection && selection.rangeCount > 0 && place.field.contains(selection.anchorNode);
+}
+
+function pasteByDefault(place, held) {
+  if (!place || !stillThere(place)) return;
+  if (place.plain) {
+    if (typeof held.text === 'string') document.execCommand('insertText', false, held.text);
+  } else if (typeof held.html === 'string') {
+    document.execCommand('insertHTML', false, held.html);
+  } else if (typeof held.text === 'string') {
+    document.execCommand('insertText', false, held.text);
+  } else if (typeof held.png === 'string') {
+    document.execCommand('insertImage', false, 'data:image/png;base64,' + held.png);
+  }
+}
+
+function transferOf(held) {
+  const data = new DataTransfer();
+  if (typeof held.text === 'string') data.setData('text/plain', held.text);
+  if (typeof held.html === 'string') data.setData('text/html', held.html);
+  if (typeof held.png === 'string') {
+    const binary = atob(held.png);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    data.items.add(new File([bytes], 'image.png', {type: 'image/png'}));
+  }
+  return data;
+}
+
+addEventListener('paste', (event) => {
+  if (!event.isTrusted) return;
+  // An engine that hands the page the data itself is left alone.
+  if (event.clipboardData && event.clipboardData.types.length > 0) return;
+  event.preventDefault();
+  event.stopImmediatePropagation();
+  const target = event.target;
+  const place = fieldFor(target);
+  host.postMessage('paste').then((held) => {
+    if (!held || !target.isConnected) return;
+    const paste = new ClipboardEvent('paste', {
+      clipboardData: transferOf(held), bubbles: true, cancelable: true, composed: true});
+    if (target.dispatchEvent(paste)) pasteByDefault(place, held);
+  }, () => {});
+}, true);
+})();)js";
+
+}  // namespace kit::gtk::paste
