@@ -59,9 +59,9 @@ protected:
         ASSERT_TRUE(waitServerSaw(path, before + 1)) << "the content view did not load the page";
         std::this_thread::sleep_for(700ms);  // drawn and its scripts run
     }
-    void clickField() const {
+    void clickField(int button = 1) const {
         const kit::Rect r = mainControl(kContentView);
-        desktop::click(w.x + r.centreX(), w.y + r.top + r.height / 4);
+        desktop::click(w.x + r.centreX(), w.y + r.top + r.height / 4, button);
     }
 
     // The clipboard holds `offers` ({type, bytes}) from now on.
@@ -116,7 +116,7 @@ TEST_F(PagesPaste, APasteHandsThePageWhatTheClipboardHolds) {
         std::vector<std::pair<std::string, std::string>> clipboard;
         std::string field;  // the page's field
         bool keep;          // the page prevents the default paste
-        const char* key;
+        const char* key;  // null: the context menu's paste
         std::string seen;    // what the page's paste event held
         std::string result;  // what the field holds afterwards
     };
@@ -127,6 +127,8 @@ TEST_F(PagesPaste, APasteHandsThePageWhatTheClipboardHolds) {
          "item string text/plain|text 岚鹊 paste 1|html none", "岚鹊 paste 1"},
         {"text by Shift+Insert", {{"text", "by insert"}}, "<textarea id=f></textarea>", false, "shift+Insert",
          "item string text/plain|text by insert|html none", "by insert"},
+        {"text by the context menu", {{"text", "from the menu"}}, "<input id=f>", false, nullptr,
+         "item string text/plain|text from the menu|html none", "from the menu"},
         {"text the page keeps for itself", {{"text", "kept"}}, "<input id=f>", true, "ctrl+v",
          "item string text/plain|text kept|html none", ""},
         {"rich text into an editable box",
@@ -142,7 +144,16 @@ TEST_F(PagesPaste, APasteHandsThePageWhatTheClipboardHolds) {
         holdClipboard(row.clipboard);
         show(pastePage(row.field, row.keep));
         clickField();
-        desktop::key(row.key);
+        if (row.key) {
+            desktop::key(row.key);
+        } else {
+            // In the empty field, paste is the menu's first item that can be chosen.
+            clickField(3);
+            std::this_thread::sleep_for(700ms);
+            desktop::Screenshot().save(std::filesystem::path(LANQUE_SCREENSHOT_DIR) / "paste-menu.png");
+            desktop::key("Down");
+            desktop::key("Return");
+        }
         const auto seen = beacons("paste");
         ASSERT_FALSE(seen.empty()) << "the page saw no paste";
         EXPECT_EQ(seen.front(), row.seen);

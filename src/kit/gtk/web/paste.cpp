@@ -8,16 +8,12 @@
 #include <string>
 
 #include "kit/gtk/owners.h"
+#include "kit/gtk/web/paste_rules.h"
 #include "kit/gtk/web/paste_script.h"
 
 namespace kit::gtk::paste {
 
 namespace {
-
-// A screenshot of a large screen is a few MiB; a page is handed no more.
-constexpr gint kPictureMax = 16 * 1024 * 1024;
-constexpr gint kTextMax = 4 * 1024 * 1024;
-constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 struct BytesUnref {
     void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
@@ -60,45 +56,35 @@ void answer(std::unique_ptr<Reading> r) {
     webkit_script_message_reply_return_value(r->reply.get(), held.get());
 }
 
-// Clipboard HTML is UTF-8, or UTF-16 behind a byte-order mark (some
-// programs offer it so); anything else is made valid UTF-8.
-std::string htmlText(const guchar* bytes, gint length) {
-    const bool utf16 = length >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff));
-    if (utf16) {
-        GCharPtr converted(g_convert(reinterpret_cast<const gchar*>(bytes), length, "UTF-8", "UTF-16", nullptr,
-                                     nullptr, nullptr));
-        return converted ? std::string(converted.get()) : std::string();
-    }
-    GCharPtr valid(g_utf8_make_valid(reinterpret_cast<const gchar*>(bytes), length));
-    return valid.get();
+std::string_view bytesOf(GtkSelectionData* data) {
+    const gint length = gtk_selection_data_get_length(data);
+    if (length <= 0) return {};
+    return {reinterpret_cast<const char*>(gtk_selection_data_get_data(data)), static_cast<std::size_t>(length)};
 }
 
 void next(std::unique_ptr<Reading> r);
 
 void onPicture(GtkClipboard*, GtkSelectionData* data, gpointer reading) {
     std::unique_ptr<Reading> r(static_cast<Reading*>(reading));
-    const gint length = gtk_selection_data_get_length(data);
-    const guchar* bytes = gtk_selection_data_get_data(data);
-    if (length > static_cast<gint>(sizeof kPngSignature) && length <= kPictureMax &&
-        std::memcmp(bytes, kPngSignature, sizeof kPngSignature) == 0) {
-        GCharPtr encoded(g_base64_encode(bytes, length));
+    const std::string_view bytes = bytesOf(data);
+    if (handedPicture(bytes)) {
+        GCharPtr encoded(g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size()));
         r->picture = encoded.get();
-    } else if (length > 0) {
-        g_debug("a pasted picture was not handed to the page (%d bytes)", length);
+    } else if (!bytes.empty()) {
+        g_debug("a pasted picture was not handed to the page (%zu bytes)", bytes.size());
     }
     next(std::move(r));
 }
 
 void onHtml(GtkClipboard*, GtkSelectionData* data, gpointer reading) {
     std::unique_ptr<Reading> r(static_cast<Reading*>(reading));
-    const gint length = gtk_selection_data_get_length(data);
-    if (length > 0 && length <= kTextMax) r->html = htmlText(gtk_selection_data_get_data(data), length);
+    r->html = handedHtml(bytesOf(data));
     next(std::move(r));
 }
 
 void onText(GtkClipboard*, const gchar* text, gpointer reading) {
     std::unique_ptr<Reading> r(static_cast<Reading*>(reading));
-    if (text && std::strlen(text) <= static_cast<std::size_t>(kTextMax)) r->text = text;
+    if (text && std::strlen(text) <= kTextMax) r->text = text;
     next(std::move(r));
 }
 
