@@ -47,6 +47,14 @@ std::string pastePage(const std::string& field, bool keep) {
            field + "</body></html>";
 }
 
+// `html` as the page of a frame that fills the view.
+std::string framed(const std::string& html) {
+    std::string quoted;
+    for (const char c : html) quoted += c == '&' ? "&amp;" : c == '\'' ? "&#39;" : std::string(1, c);
+    return "<iframe style='position:fixed;left:0;top:0;width:100%;height:100%;border:0' srcdoc='" + quoted +
+           "'></iframe>";
+}
+
 class PagesPaste : public ShownPortalTest {
 protected:
     // Shows the page in the content view and waits until it has asked for it.
@@ -135,6 +143,8 @@ TEST_F(PagesPaste, APasteHandsThePageWhatTheClipboardHolds) {
          {{"text/html", "<meta charset='utf-8'><b>bold</b>"}, {"text", "bold"}},
          "<div id=f contenteditable></div>", false, "ctrl+v",
          "item string text/html|item string text/plain|text bold|html bold", "<b>bold</b>"},
+        {"text into a frame's field", {{"text", "in a frame"}}, "", false, "ctrl+v",
+         "item string text/plain|text in a frame|html none", "in a frame"},
         {"a screenshot into an editable box", {{"image/png", picture}}, "<div id=f contenteditable></div>", false,
          "ctrl+v", pictureSeen, "<img src=\"data:image/png;base64,"},
     };
@@ -142,7 +152,8 @@ TEST_F(PagesPaste, APasteHandsThePageWhatTheClipboardHolds) {
         SCOPED_TRACE(row.name);
         server.clearRequests();
         holdClipboard(row.clipboard);
-        show(pastePage(row.field, row.keep));
+        // A row without a field of its own pastes into a text field in a frame.
+        show(row.field.empty() ? framed(pastePage("<input id=f>", row.keep)) : pastePage(row.field, row.keep));
         clickField();
         if (row.key) {
             desktop::key(row.key);
@@ -168,6 +179,27 @@ TEST_F(PagesPaste, APasteHandsThePageWhatTheClipboardHolds) {
         EXPECT_EQ(beacons("paste").size(), 1u) << "the page saw more than one paste";
     }
     EXPECT_TRUE(portal->running());
+}
+
+// The clipboard goes to a page only on the user's paste: a page that asks
+// the engine to paste, even from the user's click, gets neither an event
+// nor the text.
+TEST_F(PagesPaste, APageCannotPasteTheClipboardByItself) {
+    holdClipboard({{"text", "secret"}});
+    show("<!doctype html><html><head><meta charset='utf-8'><style>body{margin:0}"
+         "#f{position:fixed;left:0;top:0;width:100%;height:50%;font-size:20px}</style><script>"
+         "function beacon(name, value){ fetch('/beacon/' + name + '?' + encodeURIComponent(String(value))); }"
+         "document.addEventListener('paste', function(e){ beacon('paste', e.clipboardData.getData('text/plain')); });"
+         "addEventListener('load', function(){ var f = document.getElementById('f');"
+         "  f.addEventListener('click', function(){ f.focus();"
+         "    var done = document.execCommand('paste');"
+         "    setTimeout(function(){ beacon('asked', done + '|' + f.value); }, 500); }); });"
+         "</script></head><body><input id=f></body></html>");
+    clickField();
+    const auto asked = beacons("asked");
+    ASSERT_FALSE(asked.empty()) << "the page did not report";
+    EXPECT_EQ(asked.front(), "false|");
+    EXPECT_TRUE(server.requestsFor("/beacon/paste").empty()) << "the page got a paste of its own";
 }
 
 }  // namespace
