@@ -183,7 +183,7 @@ TEST_F(PagesPaste, APasteHandsThePageWhatTheClipboardHolds) {
 
 // The clipboard goes to a page only on the user's paste: a page that asks
 // the engine to paste, even from the user's click, gets neither an event
-// nor the text.
+// nor the text, and cannot reach the host's handler for pastes.
 TEST_F(PagesPaste, APageCannotPasteTheClipboardByItself) {
     holdClipboard({{"text", "secret"}});
     show("<!doctype html><html><head><meta charset='utf-8'><style>body{margin:0}"
@@ -193,12 +193,13 @@ TEST_F(PagesPaste, APageCannotPasteTheClipboardByItself) {
          "addEventListener('load', function(){ var f = document.getElementById('f');"
          "  f.addEventListener('click', function(){ f.focus();"
          "    var done = document.execCommand('paste');"
-         "    setTimeout(function(){ beacon('asked', done + '|' + f.value); }, 500); }); });"
+         "    var host = window.webkit && webkit.messageHandlers && webkit.messageHandlers.lanquePaste;"
+         "    setTimeout(function(){ beacon('asked', done + '|' + f.value + '|' + typeof host); }, 500); }); });"
          "</script></head><body><input id=f></body></html>");
     clickField();
     const auto asked = beacons("asked");
     ASSERT_FALSE(asked.empty()) << "the page did not report";
-    EXPECT_EQ(asked.front(), "false|");
+    EXPECT_EQ(asked.front(), "false||undefined") << "pasted, or the page sees the host's handler";
     EXPECT_TRUE(server.requestsFor("/beacon/paste").empty()) << "the page got a paste of its own";
 }
 

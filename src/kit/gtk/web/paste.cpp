@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "kit/gtk/owners.h"
 #include "kit/gtk/web/paste_rules.h"
