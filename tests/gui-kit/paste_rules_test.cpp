@@ -30,7 +30,7 @@ TEST(PasteRules, OnlyAPngWithinTheLimitIsHanded) {
     for (const Row& row : rows) EXPECT_EQ(handedPicture(row.bytes), row.handed) << row.name;
 }
 
-TEST(PasteRules, HtmlIsHandedAsUtf8) {
+TEST(PasteRules, TextsAreHandedAsUtf8) {
     struct Row {
         const char* name;
         std::string bytes;
@@ -46,7 +46,7 @@ TEST(PasteRules, HtmlIsHandedAsUtf8) {
         {"past the limit", std::string(kTextMax + 1, 'a'), std::nullopt},
         {"nothing", "", std::nullopt},
     };
-    for (const Row& row : rows) EXPECT_EQ(handedHtml(row.bytes), row.handed) << row.name;
+    for (const Row& row : rows) EXPECT_EQ(handedText(row.bytes), row.handed) << row.name;
 }
 
 }  // namespace

@@ -135,6 +135,15 @@ TEST_F(PagesPaste, APasteHandsThePageWhatTheClipboardHolds) {
          "item string text/plain|text 岚鹊 paste 1|html none", "岚鹊 paste 1"},
         {"text by Shift+Insert", {{"text", "by insert"}}, "<textarea id=f></textarea>", false, "shift+Insert",
          "item string text/plain|text by insert|html none", "by insert"},
+        {"rich text pasted as plain text", {{"text/html", "<meta charset='utf-8'><b>bold</b>"}, {"text", "bold"}},
+         "<div id=f contenteditable></div>", false, "ctrl+shift+v", "item string text/plain|text bold|html none",
+         "bold"},
+        // Owners that offer one text type: the engine lists no type for
+        // the first, and an empty text for the second.
+        {"text offered as UTF8_STRING only", {{"UTF8_STRING", "utf8 only"}}, "<input id=f>", false, "ctrl+v",
+         "item string text/plain|text utf8 only|html none", "utf8 only"},
+        {"text offered as text/plain only", {{"text/plain", "plain only"}}, "<input id=f>", false, "ctrl+v",
+         "item string text/plain|text plain only|html none", "plain only"},
         {"text by the context menu", {{"text", "from the menu"}}, "<input id=f>", false, nullptr,
          "item string text/plain|text from the menu|html none", "from the menu"},
         {"text the page keeps for itself", {{"text", "kept"}}, "<input id=f>", true, "ctrl+v",

@@ -32,6 +32,7 @@ struct Reading {
     std::unique_ptr<WebKitScriptMessageReply, ReplyUnref> reply;
     GObjectPtr<JSCContext> context;
     bool wantPicture = false, wantHtml = false, wantText = false;
+    bool wantPlain = false;  // bare text/plain, for when GTK's text request gets nothing from it
     std::optional<std::string> picture, html, text;
 };
 
@@ -80,7 +81,13 @@ void onPicture(GtkClipboard*, GtkSelectionData* data, gpointer reading) {
 
 void onHtml(GtkClipboard*, GtkSelectionData* data, gpointer reading) {
     std::unique_ptr<Reading> r(static_cast<Reading*>(reading));
-    r->html = handedHtml(bytesOf(data));
+    r->html = handedText(bytesOf(data));
+    next(std::move(r));
+}
+
+void onPlain(GtkClipboard*, GtkSelectionData* data, gpointer reading) {
+    std::unique_ptr<Reading> r(static_cast<Reading*>(reading));
+    r->text = handedText(bytesOf(data));
     next(std::move(r));
 }
 
@@ -99,6 +106,9 @@ void next(std::unique_ptr<Reading> r) {
         gtk_clipboard_request_contents(clipboard(), gdk_atom_intern_static_string("text/html"), onHtml, r.release());
     } else if (std::exchange(r->wantText, false)) {
         gtk_clipboard_request_text(clipboard(), onText, r.release());
+    } else if (std::exchange(r->wantPlain, false) && !r->text) {
+        gtk_clipboard_request_contents(clipboard(), gdk_atom_intern_static_string("text/plain"), onPlain,
+                                       r.release());
     } else {
         answer(std::move(r));
     }
@@ -108,11 +118,15 @@ void onTargets(GtkClipboard*, GdkAtom* targets, gint count, gpointer reading) {
     std::unique_ptr<Reading> r(static_cast<Reading*>(reading));
     const GdkAtom png = gdk_atom_intern_static_string("image/png");
     const GdkAtom html = gdk_atom_intern_static_string("text/html");
+    const GdkAtom plain = gdk_atom_intern_static_string("text/plain");
+    bool hasPlain = false;
     for (gint i = 0; i < count; ++i) {
         r->wantPicture = r->wantPicture || targets[i] == png;
         r->wantHtml = r->wantHtml || targets[i] == html;
+        hasPlain = hasPlain || targets[i] == plain;
     }
     r->wantText = count > 0 && gtk_targets_include_text(targets, count);
+    r->wantPlain = hasPlain;
     next(std::move(r));
 }
 

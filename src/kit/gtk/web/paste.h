@@ -1,8 +1,9 @@
 // A paste into a page gives the page's paste event what the clipboard
-// holds, as other browsers do: this engine hands the event no data at all.
-// A script in a world of its own catches the engine's paste, asks the host
-// for the clipboard, hands the page an event that carries it, and pastes as
-// the engine would when the page leaves it. The clipboard is read only for
+// holds, as other browsers do: this engine hands the event no picture, and
+// for some clipboard owners no text. A script in a world of its own catches
+// such a paste of the engine's, asks the host for the clipboard, hands the
+// page an event that carries it, and pastes as the engine would when the
+// page leaves it; a paste the engine gave its data is left alone. The clipboard is read only for
 // the engine's own paste (the user's key or menu), and goes to that frame.
 #pragma once
 

@@ -25,10 +25,11 @@ inline bool handedPicture(std::string_view bytes) {
            std::memcmp(bytes.data(), kSignature, kSignatureLength) == 0;
 }
 
-// Clipboard HTML is UTF-8, or UTF-16 behind a byte-order mark (some
-// browsers offer it so); other bytes are made valid UTF-8. Nothing when it
-// is empty or over the limit, or not UTF-16 after all.
-inline std::optional<std::string> handedHtml(std::string_view bytes) {
+// Clipboard HTML, and text offered only as text/plain, is UTF-8, or UTF-16
+// behind a byte-order mark (some browsers offer HTML so); other bytes are
+// made valid UTF-8. Nothing when it is empty or over the limit, or not
+// UTF-16 after all.
+inline std::optional<std::string> handedText(std::string_view bytes) {
     while (!bytes.empty() && bytes.back() == '\0') bytes.remove_suffix(1);  // a C string's end
     if (bytes.empty() || bytes.size() > kTextMax) return std::nullopt;
     struct Free {

@@ -68,16 +68,25 @@ function transferOf(held) {
   return data;
 }
 
+// The engine gives data of its own for most texts; none for pictures, and
+// for some owners' texts no type, or a type with an empty text.
+function engineGave(data) {
+  return !!data && data.types.length > 0 &&
+      Array.prototype.every.call(data.types, (type) => type === 'Files' || data.getData(type) !== '');
+}
+
 addEventListener('paste', (event) => {
   if (!event.isTrusted) return;
-  // An engine that hands the page the data itself is left alone.
-  if (event.clipboardData && event.clipboardData.types.length > 0) return;
+  // Where the engine hands the page the data itself, it is left alone.
+  if (engineGave(event.clipboardData)) return;
   event.preventDefault();
   event.stopImmediatePropagation();
   const target = event.target;
   const place = fieldFor(target);
-  host.postMessage('paste').then((held) => {
-    if (!held || !target.isConnected) return;
+  host.postMessage('paste').then((given) => {
+    // An empty clipboard still pastes, with nothing, as other browsers do.
+    const held = given || {};
+    if (!target.isConnected) return;
     const paste = new ClipboardEvent('paste', {
       clipboardData: transferOf(held), bubbles: true, cancelable: true, composed: true});
     if (target.dispatchEvent(paste)) pasteByDefault(place, held);
