@@ -154,6 +154,12 @@ TEST_F(PagesPaste, APasteHandsThePageWhatTheClipboardHolds) {
          "item string text/html|item string text/plain|text bold|html bold", "<b>bold</b>"},
         {"text into a frame's field", {{"text", "in a frame"}}, "", false, "ctrl+v",
          "item string text/plain|text in a frame|html none", "in a frame"},
+        {"a picture copied from a browser",
+         {{"text/html", "<meta charset='utf-8'><img src='http://x.test/p.png'>"}, {"image/png", picture}},
+         "<input id=f>", false, "ctrl+v",
+         "file image.png image/png " + std::to_string(sizeof kPicture) +
+             " 807871|item string text/html|item file image/png|text |html none",
+         ""},
         {"a screenshot into an editable box", {{"image/png", picture}}, "<div id=f contenteditable></div>", false,
          "ctrl+v", pictureSeen, "<img src=\"data:image/png;base64,"},
     };

@@ -55,10 +55,16 @@ function pasteByDefault(place, held) {
   }
 }
 
-function transferOf(held) {
+// The page's data: the engine's texts where it gave them (`own`, type to
+// text, in its order), the host's otherwise, and the host's picture.
+function transferOf(held, own) {
   const data = new DataTransfer();
-  if (typeof held.text === 'string') data.setData('text/plain', held.text);
-  if (typeof held.html === 'string') data.setData('text/html', held.html);
+  if (own) {
+    for (const type of Object.keys(own)) data.setData(type, own[type]);
+  } else {
+    if (typeof held.text === 'string') data.setData('text/plain', held.text);
+    if (typeof held.html === 'string') data.setData('text/html', held.html);
+  }
   if (typeof held.png === 'string') {
     const binary = atob(held.png);
     const bytes = new Uint8Array(binary.length);
@@ -75,10 +81,27 @@ function engineGave(data) {
       Array.prototype.every.call(data.types, (type) => type === 'Files' || data.getData(type) !== '');
 }
 
+// The engine's texts, read while its event runs.
+function textsOf(data) {
+  const texts = {};
+  for (const type of Array.prototype.slice.call(data.types)) {
+    if (type !== 'Files') texts[type] = data.getData(type);
+  }
+  return texts;
+}
+
 addEventListener('paste', (event) => {
   if (!event.isTrusted) return;
-  // Where the engine hands the page the data itself, it is left alone.
-  if (engineGave(event.clipboardData)) return;
+  // Where the engine hands the page the data itself, it is left alone;
+  // unless it is HTML, which a copied picture comes with (browsers and chat
+  // programs offer both), and the engine gave no picture.
+  const given = event.clipboardData;
+  let own = null;
+  if (engineGave(given)) {
+    const types = Array.prototype.slice.call(given.types);
+    if (types.includes('Files') || !types.includes('text/html')) return;
+    own = textsOf(given);
+  }
   event.preventDefault();
   event.stopImmediatePropagation();
   const target = event.target;
@@ -88,7 +111,7 @@ addEventListener('paste', (event) => {
     const held = given || {};
     if (!target.isConnected) return;
     const paste = new ClipboardEvent('paste', {
-      clipboardData: transferOf(held), bubbles: true, cancelable: true, composed: true});
+      clipboardData: transferOf(held, own), bubbles: true, cancelable: true, composed: true});
     if (target.dispatchEvent(paste)) pasteByDefault(place, held);
   }, () => {});
 }, true);
