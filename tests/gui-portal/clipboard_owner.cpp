@@ -24,7 +24,8 @@ void give(GtkClipboard*, GtkSelectionData* data, guint info, gpointer offers) {
         gtk_selection_data_set_text(data, offer.bytes.data(), static_cast<gint>(offer.bytes.size()));
     } else {
         gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8,
-                               reinterpret_cast<const guchar*>(offer.bytes.data()), static_cast<gint>(offer.bytes.size()));
+                               reinterpret_cast<const guchar*>(offer.bytes.data()),
+                               static_cast<gint>(offer.bytes.size()));
     }
 }
 

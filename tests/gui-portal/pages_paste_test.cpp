@@ -122,9 +122,9 @@ TEST_F(PagesPaste, APasteHandsThePageWhatTheClipboardHolds) {
     struct Row {
         const char* name;
         std::vector<std::pair<std::string, std::string>> clipboard;
-        std::string field;  // the page's field
-        bool keep;          // the page prevents the default paste
-        const char* key;  // null: the context menu's paste
+        std::string field;   // the page's field; empty: a text field in a frame
+        bool keep;           // the page prevents the default paste
+        const char* key;     // null: the context menu's paste
         std::string seen;    // what the page's paste event held
         std::string result;  // what the field holds afterwards
     };
@@ -167,7 +167,6 @@ TEST_F(PagesPaste, APasteHandsThePageWhatTheClipboardHolds) {
         SCOPED_TRACE(row.name);
         server.clearRequests();
         holdClipboard(row.clipboard);
-        // A row without a field of its own pastes into a text field in a frame.
         show(row.field.empty() ? framed(pastePage("<input id=f>", row.keep)) : pastePage(row.field, row.keep));
         clickField();
         if (row.key) {
