@@ -8,6 +8,7 @@
 #include "kit/gtk/web/drops.h"
 #include "kit/gtk/web/load_watch.h"
 #include "kit/gtk/web/page_window.h"
+#include "kit/gtk/web/paste.h"
 #include "kit/gtk/web/scroll_bars.h"
 #include "kit/gtk/web/web_sandbox.h"
 
@@ -128,6 +129,7 @@ GtkWidget* WebKitEngine::makeView(WebKitWebView* related) {
     g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
     g_signal_connect(view, "key-press-event", G_CALLBACK(onKeyPress), this);
     drops::accept(WEBKIT_WEB_VIEW(view));
+    paste::serve(WEBKIT_WEB_VIEW(view));
     return view;
 }
 
