@@ -42,6 +42,8 @@ public:
         gtk_container_add(GTK_CONTAINER(popover_.get()), row);
 
         g_signal_connect(entry_, "changed", G_CALLBACK(onChanged), this);
+        // The entry's own, before it takes Enter itself; the bar's, for its buttons.
+        g_signal_connect(entry_, "key-press-event", G_CALLBACK(onKeyPress), this);
         g_signal_connect(popover_.get(), "key-press-event", G_CALLBACK(onKeyPress), this);
         g_signal_connect_swapped(previous, "clicked", G_CALLBACK(onPrevious), this);
         g_signal_connect_swapped(next, "clicked", G_CALLBACK(onNext), this);
@@ -151,7 +153,11 @@ private:
             case GDK_KEY_Escape: bar.close(); return TRUE;
             case GDK_KEY_Return:
             case GDK_KEY_KP_Enter:
-            case GDK_KEY_ISO_Enter: bar.step(!shifted); return TRUE;
+            case GDK_KEY_ISO_Enter:
+                // Enter on a button presses it.
+                if (!gtk_widget_has_focus(bar.entry_)) return FALSE;
+                bar.step(!shifted);
+                return TRUE;
             default: break;
         }
         switch (browserKey(key->keyval, GdkModifierType(key->state))) {
