@@ -1,6 +1,7 @@
 #include "kit/gtk/web/browser_actions.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "kit/gtk/owners.h"
 #include "kit/gtk/web/browser_keys.h"
@@ -12,6 +13,7 @@ namespace kit::gtk::browser_actions {
 namespace {
 
 constexpr char kLayoutZoom[] = "lanque-layout-zoom";  // thousandths
+constexpr char kScrolled[] = "lanque-zoom-scrolled";  // Ctrl + scrolling not zoomed yet
 
 double layoutZoom(WebKitWebView* view) {
     const auto stored = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(view), kLayoutZoom));
@@ -69,9 +71,15 @@ gboolean onScroll(GtkWidget* view, GdkEventScroll* scroll, gpointer) {
     if (scroll->direction == GDK_SCROLL_UP) dy = -1;
     if (scroll->direction == GDK_SCROLL_DOWN) dy = 1;
     if (scroll->direction == GDK_SCROLL_SMOOTH) gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(scroll), nullptr, &dy);
-    // Sideways or still: the page's.
+    // Sideways: the page's.
     if (dy == 0) return FALSE;
-    return act(WEBKIT_WEB_VIEW(view), dy < 0 ? BrowserKey::ZoomIn : BrowserKey::ZoomOut);
+    // A touchpad scrolls in small parts: a step once they add up to a
+    // wheel's notch (thousandths, kept on the view).
+    const int notch = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(view), kScrolled)) + static_cast<int>(std::lround(dy * 1000));
+    const bool step = std::abs(notch) >= 1000;
+    g_object_set_data(G_OBJECT(view), kScrolled, GINT_TO_POINTER(step ? 0 : notch));
+    if (step) act(WEBKIT_WEB_VIEW(view), notch < 0 ? BrowserKey::ZoomIn : BrowserKey::ZoomOut);
+    return TRUE;
 }
 
 }  // namespace
