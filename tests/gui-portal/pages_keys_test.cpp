@@ -7,6 +7,7 @@
 
 #include "portal_fixture.h"
 #include "windows/main_window.h"
+#include "windows/parcel_query_window.h"
 
 namespace portal_test {
 namespace {
@@ -130,6 +131,28 @@ TEST_F(PageKeys, CtrlFFindsInThePageAndEscClosesOnlyTheBar) {
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(portalShown());
     EXPECT_TRUE(portal->running());
+}
+
+TEST_F(PageKeys, TheParcelWindowsViewFindsTooAndItsEscClosesTheBarFirst) {
+    serve("/pages/parcel1", keysPage("<p>SF1234 顺丰</p><p>SF5678</p>"));
+    auto [bx, by] = at(w, kParcelQueryButton);
+    desktop::click(bx, by);
+    auto parcel = desktop::waitWindow(portal->pid(), "ParcelQueryWindow", 20s);
+    ASSERT_TRUE(parcel) << "the parcel-query window did not open";
+    ASSERT_TRUE(waitServerSaw("/pages/parcel1"));
+    std::this_thread::sleep_for(700ms);
+    const kit::Rect view = parcelControl(windows::parcel_controls::kQueryView);
+    desktop::click(parcel->x + view.centreX(), parcel->y + view.centreY());
+    desktop::key("ctrl+f");
+    desktop::type("sf");
+    EXPECT_TRUE(waitFindCount("第 1 个，共 2 个")) << lastFindCount();
+    // The window closes on Esc, but not while its find bar takes the key.
+    desktop::key("Escape");
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(desktop::windows(portal->pid(), "ParcelQueryWindow").size(), 1u) << "Esc in the find bar closed the window";
+    desktop::key("Escape");
+    EXPECT_TRUE(desktop::waitFor([&] { return desktop::windows(portal->pid(), "ParcelQueryWindow").empty(); }, 10s))
+        << "the window's own Esc was lost with the bar";
 }
 
 TEST_F(PageKeys, ZoomScalesTheWholePageAndStaysWithTheView) {
