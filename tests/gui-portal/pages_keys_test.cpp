@@ -155,6 +155,27 @@ TEST_F(PageKeys, TheParcelWindowsViewFindsTooAndItsEscClosesTheBarFirst) {
         << "the window's own Esc was lost with the bar";
 }
 
+TEST_F(PageKeys, APagesPopUpFindsAndZoomsToo) {
+    serve("/pages/popup", keysPage("<p>岚鹊 one</p><p>岚鹊 two</p><p>岚鹊 three</p>",
+                                   "addEventListener('resize', function(){ beacon('popup-width', innerWidth); });"));
+    show(keysPage("<a href='#' onclick=\"window.open('/pages/popup', 'keys', 'width=400,height=300'); return false\">"
+                  "open</a>"));
+    auto [x, y] = link();
+    desktop::click(x, y);
+    ASSERT_TRUE(desktop::waitFor([&] { return desktop::windows(portal->pid(), "web-popup").size() == 1; }, 10s));
+    ASSERT_TRUE(waitServerSaw("/pages/popup"));
+    std::this_thread::sleep_for(700ms);
+    const auto popup = desktop::windows(portal->pid(), "web-popup").front();
+    desktop::click(popup.x + popup.width / 2, popup.y + popup.height - 20);
+    desktop::key("ctrl+f");
+    desktop::type("岚鹊");
+    EXPECT_TRUE(waitFindCount("第 1 个，共 3 个")) << lastFindCount();
+    desktop::key("Escape");
+    desktop::key("ctrl+equal");
+    EXPECT_TRUE(desktop::waitFor([&] { return !beacons("popup-width").empty(); }, 10s)) << "the pop-up did not zoom";
+    EXPECT_EQ(desktop::windows(portal->pid(), "web-popup").size(), 1u);
+}
+
 TEST_F(PageKeys, ZoomScalesTheWholePageAndStaysWithTheView) {
     const std::string report = "addEventListener('load', function(){ beacon('width', innerWidth); });"
                                "addEventListener('resize', function(){ beacon('width', innerWidth); });";
