@@ -1,8 +1,8 @@
 // The keys people use in a browser, in the portal's content view: find,
 // zoom, back and forward (keys and the mouse's side buttons), print. Pages
 // report what they see by asking the server for /beacon/<name>?<value>.
+#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "portal_fixture.h"
@@ -78,6 +78,11 @@ protected:
         }
         return out;
     }
+    // Waits for the page's reported innerWidth to be `expected` (to the
+    // engine's rounding).
+    bool waitWidth(int expected) const {
+        return desktop::waitFor([&] { return std::abs(std::atoi(lastBeacon("width").c_str()) - expected) <= 1; }, 10s);
+    }
     // The find bar's count as the program logs it, latest last.
     std::string lastFindCount() const {
         std::ifstream in(logs.at(0));
@@ -149,7 +154,8 @@ TEST_F(PageKeys, TheParcelWindowsViewFindsTooAndItsEscClosesTheBarFirst) {
     // The window closes on Esc, but not while its find bar takes the key.
     desktop::key("Escape");
     std::this_thread::sleep_for(1s);
-    EXPECT_EQ(desktop::windows(portal->pid(), "ParcelQueryWindow").size(), 1u) << "Esc in the find bar closed the window";
+    EXPECT_EQ(desktop::windows(portal->pid(), "ParcelQueryWindow").size(), 1u)
+        << "Esc in the find bar closed the window";
     desktop::key("Escape");
     EXPECT_TRUE(desktop::waitFor([&] { return desktop::windows(portal->pid(), "ParcelQueryWindow").empty(); }, 10s))
         << "the window's own Esc was lost with the bar";
@@ -194,17 +200,15 @@ TEST_F(PageKeys, ZoomScalesTheWholePageAndStaysWithTheView) {
         SCOPED_TRACE(row.keys);
         desktop::key(row.keys);
         const int expected = static_cast<int>(width / row.zoom);
-        EXPECT_TRUE(desktop::waitFor([&] { return std::abs(std::atoi(lastBeacon("width").c_str()) - expected) <= 1; }, 10s))
-            << lastBeacon("width") << " for " << expected;
+        EXPECT_TRUE(waitWidth(expected)) << lastBeacon("width") << " for " << expected;
     }
 
     // Ctrl + wheel up zooms in a step more.
     const kit::Rect r = mainControl(kContentView);
-    desktop::capture("xdotool mousemove " + std::to_string(w.x + r.centreX()) + " " + std::to_string(w.y + r.centreY()) +
-                     " keydown ctrl click 4 keyup ctrl");
+    desktop::capture("xdotool mousemove " + std::to_string(w.x + r.centreX()) + " " +
+                     std::to_string(w.y + r.centreY()) + " keydown ctrl click 4 keyup ctrl");
     const int zoomed = static_cast<int>(width / 1.25);
-    EXPECT_TRUE(desktop::waitFor([&] { return std::abs(std::atoi(lastBeacon("width").c_str()) - zoomed) <= 1; }, 10s))
-        << lastBeacon("width") << " for " << zoomed;
+    EXPECT_TRUE(waitWidth(zoomed)) << lastBeacon("width") << " for " << zoomed;
 
     // The next page in the view is shown at the same zoom.
     auto [x, y] = link();

@@ -70,12 +70,15 @@ gboolean onScroll(GtkWidget* view, GdkEventScroll* scroll, gpointer) {
     double dy = 0;
     if (scroll->direction == GDK_SCROLL_UP) dy = -1;
     if (scroll->direction == GDK_SCROLL_DOWN) dy = 1;
-    if (scroll->direction == GDK_SCROLL_SMOOTH) gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(scroll), nullptr, &dy);
+    if (scroll->direction == GDK_SCROLL_SMOOTH) {
+        gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(scroll), nullptr, &dy);
+    }
     // Sideways: the page's.
     if (dy == 0) return FALSE;
     // A touchpad scrolls in small parts: a step once they add up to a
     // wheel's notch (thousandths, kept on the view).
-    const int notch = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(view), kScrolled)) + static_cast<int>(std::lround(dy * 1000));
+    const int notch =
+        GPOINTER_TO_INT(g_object_get_data(G_OBJECT(view), kScrolled)) + static_cast<int>(std::lround(dy * 1000));
     const bool step = std::abs(notch) >= 1000;
     g_object_set_data(G_OBJECT(view), kScrolled, GINT_TO_POINTER(step ? 0 : notch));
     if (step) act(WEBKIT_WEB_VIEW(view), notch < 0 ? BrowserKey::ZoomIn : BrowserKey::ZoomOut);

@@ -37,7 +37,9 @@ public:
         gtk_button_set_relief(GTK_BUTTON(close), GTK_RELIEF_NONE);
         gtk_widget_set_tooltip_text(close, "关闭");
         atk_object_set_name(gtk_widget_get_accessible(close), "关闭");
-        for (GtkWidget* child : {entry_, previous, next, count_, close}) gtk_box_pack_start(GTK_BOX(row), child, FALSE, FALSE, 0);
+        for (GtkWidget* child : {entry_, previous, next, count_, close}) {
+            gtk_box_pack_start(GTK_BOX(row), child, FALSE, FALSE, 0);
+        }
         gtk_widget_show_all(row);
         gtk_container_add(GTK_CONTAINER(popover_.get()), row);
 
