@@ -252,6 +252,9 @@ TEST_F(PageKeys, AltArrowsAndTheSideButtonsGoBackAndForward) {
 }
 
 TEST_F(PageKeys, CtrlPAndThePagesOwnPrintShowThePrintDialog) {
+    // GLib, once the print dialog's quarks outgrow its first quark table
+    // (made in its constructor), leaves that table behind on purpose.
+    restartLeavingOutLeaks("leak:_dl_init");
     show(keysPage("<a href='#' onclick='window.print(); return false'>print</a>"));
     const std::size_t windows = desktop::windows(portal->pid()).size();
     struct Row {

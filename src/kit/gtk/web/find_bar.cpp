@@ -18,7 +18,7 @@ constexpr guint32 kOptions = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_
 class FindBar {
 public:
     explicit FindBar(WebKitWebView* view) : view_(view), find_(webkit_web_view_get_find_controller(view)) {
-        popover_ = GObjectPtr<GtkWidget>::retain(gtk_popover_new(GTK_WIDGET(view)));
+        popover_ = GObjectPtr<GtkWidget>::take(gtk_popover_new(GTK_WIDGET(view)));
         // The page stays usable with the bar open, as in a browser.
         gtk_popover_set_modal(GTK_POPOVER(popover_.get()), FALSE);
         gtk_popover_set_position(GTK_POPOVER(popover_.get()), GTK_POS_BOTTOM);
