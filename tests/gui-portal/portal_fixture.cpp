@@ -3,10 +3,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "process_tree.h"
@@ -204,6 +206,26 @@ void ShownPortalTest::SetUp() {
     portal = start();
     w = waitPortal(*portal);
     ASSERT_TRUE(waitServerSaw("/pages/home"));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+void ShownPortalTest::restartLeavingOutLeaks(const std::string& suppressions) {
+    const char* options = std::getenv("LSAN_OPTIONS");
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    if (!options || !asan) return;
+    std::string lsan = options;
+    const std::size_t at = lsan.find("suppressions=");
+    if (at == std::string::npos) return;
+    const std::size_t from = at + std::string("suppressions=").size();
+    const std::size_t to = std::min(lsan.find(':', from), lsan.size());
+    std::ifstream in(lsan.substr(from, to - from));
+    const auto widened = temp / "leak-suppressions.txt";
+    std::ofstream(widened) << std::string((std::istreambuf_iterator<char>(in)), {}) << "\n" << suppressions << "\n";
+    lsan.replace(from, to - from, widened.string());
+    portal->end();
+    portal = start("bin", {{"LSAN_OPTIONS", lsan}, {"ASAN_OPTIONS", std::string(asan) + ":fast_unwind_on_malloc=0"}});
+    w = waitPortal(*portal);
+    ASSERT_TRUE(waitServerSaw("/pages/home", 2));
     std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 

@@ -63,6 +63,12 @@ protected:
     bool portalShown() const { return !desktop::windows(portal->pid(), "MainWindow").empty(); }
     // The round button, clicked on its disc.
     void clickRoundButton() const;
+    // Under the sanitizers only: starts the portal again with the leak check
+    // also leaving out `suppressions` (lines of the suppressions file), its
+    // stacks unwound in full so that frames beneath GLib (built without
+    // frame pointers) are seen; for tests that open a dialog of the
+    // desktop's whose libraries leave blocks behind for good.
+    void restartLeavingOutLeaks(const std::string& suppressions);
 
     desktop::Process* portal = nullptr;
     Geometry w;

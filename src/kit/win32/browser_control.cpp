@@ -373,6 +373,14 @@ void BrowserControl::takeFocus() {
     if (inner) SetFocus(inner);
 }
 
+bool BrowserControl::goInHistory(short command) {
+    const int step = historyStep(command);
+    if (step == 0 || !browser_) return false;
+    // Fails at either end of the history, where there is nowhere to go.
+    check(step < 0 ? "GoBack" : "GoForward", step < 0 ? browser_->GoBack() : browser_->GoForward());
+    return true;
+}
+
 LRESULT CALLBACK BrowserControl::holderProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -387,6 +395,12 @@ LRESULT CALLBACK BrowserControl::holderProcedure(HWND window, UINT message, WPAR
             if (self->events_) self->events_->forgetPopup();
             return 0;
         case kHandOver: self->handOverNext(); return 0;
+        case WM_APPCOMMAND:
+            // The mouse's side buttons (DefWindowProc makes them this) and the
+            // keyboard's browser keys come up from the control's windows when
+            // the control leaves them.
+            if (self->goInHistory(GET_APPCOMMAND_LPARAM(lParam))) return TRUE;
+            break;
         case WM_DESTROY:
             // The parent is going first: take the control out while its
             // windows still exist.

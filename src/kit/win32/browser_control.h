@@ -66,6 +66,8 @@ private:
     void connectEvents();
     void resize(int width, int height);
     void focusControl();
+    // Back or forward for a WM_APPCOMMAND; false when it asks for neither.
+    bool goInHistory(short command);
     void applyPageZoom();
     // The control's optical zoom now; 0 when it cannot tell.
     int currentPageZoom() const;

@@ -285,4 +285,12 @@ bool clickedJustNow(bool hadInput, DWORD inputTick, DWORD nowTick) {
     return hadInput && static_cast<DWORD>(nowTick - inputTick) <= kClickHandOverMs;
 }
 
+int historyStep(short appCommand) {
+    switch (appCommand) {
+        case APPCOMMAND_BROWSER_BACKWARD: return -1;
+        case APPCOMMAND_BROWSER_FORWARD: return 1;
+        default: return 0;
+    }
+}
+
 }  // namespace kit::win32

@@ -195,4 +195,9 @@ bool clickedJustNow(bool hadInput, DWORD inputTick, DWORD nowTick);
 // A CP936 text as the wide APIs take it; invalid bytes become U+FFFD.
 std::wstring wideFromCp936(std::string_view cp936);
 
+// The step in a web view's history a WM_APPCOMMAND asks for (the command of
+// GET_APPCOMMAND_LPARAM): the mouse's side buttons and the keyboard's
+// browser keys come as these. -1 back, 1 forward, 0 none.
+int historyStep(short appCommand);
+
 }  // namespace kit::win32

@@ -5,6 +5,7 @@
 
 #include "base/address.h"
 #include "kit/gtk/interface_gl.h"
+#include "kit/gtk/web/browser_actions.h"
 #include "kit/gtk/web/drops.h"
 #include "kit/gtk/web/load_watch.h"
 #include "kit/gtk/web/page_window.h"
@@ -117,7 +118,9 @@ GtkWidget* WebKitEngine::makeView(WebKitWebView* related) {
         // Composited (GL) drawing paints a view over the overlapping siblings
         // that stand above it in the layout; drawing through GTK keeps the
         // layout's stacking, and the views here are small, static pages.
-        g_object_set(settings, "javascript-can-open-windows-automatically", TRUE, "zoom-text-only", TRUE,
+        // Zoom scales the whole page, as a browser's does, so that a page
+        // laid out to fixed sizes keeps its proportions.
+        g_object_set(settings, "javascript-can-open-windows-automatically", TRUE, "zoom-text-only", FALSE,
                      "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
     }
     views_.push_back(view);
@@ -127,7 +130,7 @@ GtkWidget* WebKitEngine::makeView(WebKitWebView* related) {
     g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this);
     g_signal_connect(view, "notify::is-loading", G_CALLBACK(onLoadingChanged), this);
     g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
-    g_signal_connect(view, "key-press-event", G_CALLBACK(onKeyPress), this);
+    browser_actions::attach(WEBKIT_WEB_VIEW(view));
     drops::accept(WEBKIT_WEB_VIEW(view));
     paste::serve(WEBKIT_WEB_VIEW(view));
     return view;
@@ -170,15 +173,6 @@ void WebKitEngine::decideNavigation(WebKitWebView* view, WebKitNavigationPolicyD
             break;
     }
     webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
-}
-
-gboolean WebKitEngine::onKeyPress(GtkWidget* view, GdkEventKey* key, gpointer) {
-    // F5 reloads the page of the view that has the keyboard, as in a browser.
-    const auto modifiers = key->state & gtk_accelerator_get_default_mod_mask();
-    if (key->keyval != GDK_KEY_F5 || modifiers != 0) return FALSE;
-    load_watch::forget(WEBKIT_WEB_VIEW(view));
-    webkit_web_view_reload(WEBKIT_WEB_VIEW(view));
-    return TRUE;
 }
 
 void WebKitEngine::onViewDestroyed(GtkWidget* view, gpointer self) {

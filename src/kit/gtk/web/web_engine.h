@@ -38,7 +38,6 @@ private:
     static void onLoadingChanged(WebKitWebView* view, GParamSpec*, gpointer self);
     static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
-    static gboolean onKeyPress(GtkWidget* view, GdkEventKey* key, gpointer self);
     void decideNavigation(WebKitWebView* view, WebKitNavigationPolicyDecision* decision) const;
 
     WebHost host_;

@@ -2,6 +2,7 @@
 // WebKitGTK, for the kit that loads the module (kit/gtk/web_module.h).
 #include <webkit2/webkit2.h>
 
+#include "kit/gtk/web/browser_actions.h"
 #include "kit/gtk/web/load_watch.h"
 #include "kit/gtk/web/web_engine.h"
 #include "kit/gtk/web_part.h"
@@ -16,7 +17,7 @@ constexpr WebPart kPart{
     .makeEngine = [](const WebHost& host, const std::string& cookieFile) -> std::unique_ptr<WebEngine> {
         return std::make_unique<WebKitEngine>(host, cookieFile);
     },
-    .setTextZoom = [](GtkWidget* view, double level) { webkit_web_view_set_zoom_level(webView(view), level); },
+    .setTextZoom = [](GtkWidget* view, double level) { browser_actions::setLayoutZoom(webView(view), level); },
     .load =
         [](GtkWidget* view, const char* address) {
             load_watch::expect(webView(view), address);
