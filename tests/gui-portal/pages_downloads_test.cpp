@@ -1,4 +1,6 @@
-// Downloads a page starts: the rows that show a running download and stop it.
+// Downloads a page starts, and the menu a right click on a page opens: the
+// rows that show a running download and stop it, the program's own menu
+// entries, and saving a link or a picture where the user says.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +55,38 @@ protected:
         std::ifstream in(file, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), {});
     }
+    // The entries of the page menu the program built last ("" when none yet).
+    std::string lastMenu() const {
+        std::ifstream in(logs.front());
+        std::string last;
+        for (std::string line; std::getline(in, line);) {
+            const std::size_t at = line.find("page menu: ");
+            if (at != std::string::npos) last = line.substr(at + 11);
+        }
+        return last;
+    }
+    // Right-clicks at the point and waits for the menu to open; what the
+    // program built for it.
+    std::string openMenu(std::pair<int, int> point) {
+        const std::size_t before = desktop::windows(portal->pid()).size();
+        desktop::click(point.first, point.second, 3);
+        EXPECT_TRUE(desktop::waitFor([&] { return desktop::windows(portal->pid()).size() > before; }, 5s))
+            << "no menu";
+        std::this_thread::sleep_for(500ms);
+        return lastMenu();
+    }
+    // A page with a link to a file over its top half, a picture below.
+    void showLinkAndPicture(const std::string& notes) {
+        server.serve("/files/notes.txt", lanque::test::Reply{.body = notes, .contentType = "text/plain; charset=utf-8"});
+        server.serve("/files/picture.gif", lanque::test::Reply{.body = kPicture, .contentType = "image/gif"});
+        showPage("<a class=top href='/files/notes.txt'>notes</a>",
+                 "<img class=bottom style='width:100%' src='/files/picture.gif'>");
+        ASSERT_TRUE(waitServerSaw("/files/picture.gif")) << "the page did not show its picture";
+    }
+    inline static const std::string kPicture{"GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                                             "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00"
+                                             "\x01\x00\x00\x02\x02\x44\x01\x00;",
+                                             43};
 };
 
 TEST_F(PageDownloads, RunningDownloadsShowRowsThatCancelLeavingNothing) {
@@ -89,6 +123,23 @@ TEST_F(PageDownloads, RunningDownloadsShowRowsThatCancelLeavingNothing) {
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(downloaded(), std::vector<std::string>{}) << "a cancelled download left a file";
     EXPECT_TRUE(desktop::windowsNamed("下载失败.*").empty()) << "a cancel was told as a failure";
+    EXPECT_TRUE(portal->running());
+}
+
+TEST_F(PageDownloads, PageMenuHasTheProgramsOwnEntries) {
+    showLinkAndPicture("notes");
+    EXPECT_EQ(openMenu(top()), "在浏览器中打开链接|复制链接地址|链接另存为…");
+    desktop::Screenshot().save(std::filesystem::path(LANQUE_SCREENSHOT_DIR) / "page-menu.png");
+    // Its first entry hands the link to the user's browser.
+    desktop::key("Down");
+    desktop::key("Return");
+    EXPECT_TRUE(desktop::waitFor([&] { return !browserRecord().empty(); }, 10s)) << "the browser was not asked";
+    if (!browserRecord().empty()) {
+        EXPECT_EQ(browserRecord().back(), server.url("/files/notes.txt"));
+    }
+
+    EXPECT_EQ(openMenu(bottom()), "复制图片|图片另存为…");
+    desktop::key("Escape");
     EXPECT_TRUE(portal->running());
 }
 
