@@ -143,5 +143,63 @@ TEST_F(PageDownloads, PageMenuHasTheProgramsOwnEntries) {
     EXPECT_TRUE(portal->running());
 }
 
+TEST_F(PageDownloads, SaveAsAsksWhereAndCancelSavesNothing) {
+    const std::string notes = "单号,状态\n1,已发货\n";
+    showLinkAndPicture(notes);
+
+    struct Case {
+        const char* name;
+        std::pair<int, int> point;
+        int downs;  // to the entry
+        const char* title;  // of the save dialog
+        const char* saved;  // the offered name
+    } const cases[] = {
+        {"a link", top(), 3, "链接另存为", "notes.txt"},
+        {"a picture", bottom(), 2, "图片另存为", "picture.gif"},
+    };
+    const auto chosen = temp / "chosen";
+    std::filesystem::create_directories(chosen);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Asked: accepted as offered, then elsewhere, then cancelled.
+        for (const char* answer : {"offered", "elsewhere", "cancel"}) {
+            SCOPED_TRACE(answer);
+            const auto filesBefore = downloaded();
+            openMenu(c.point);
+            for (int i = 0; i < c.downs; ++i) desktop::key("Down");
+            desktop::key("Return");
+            ASSERT_TRUE(desktop::waitFor([&] { return !desktop::windowsNamed(c.title).empty(); }, 10s))
+                << "no save dialog";
+            std::this_thread::sleep_for(700ms);
+            if (std::string_view(answer) == "offered") {
+                desktop::Screenshot().save(std::filesystem::path(LANQUE_SCREENSHOT_DIR) /
+                                           (std::string("save-as-") + (c.downs == 3 ? "link" : "picture") + ".png"));
+                desktop::key("Return");
+                EXPECT_TRUE(desktop::waitFor([&] { return std::filesystem::exists(home / "Downloads" / c.saved); }, 15s))
+                    << "not saved under the offered name in the download folder";
+            } else if (std::string_view(answer) == "elsewhere") {
+                desktop::key("ctrl+a");
+                desktop::type((chosen / c.saved).string());
+                std::this_thread::sleep_for(700ms);
+                desktop::key("Return");
+                EXPECT_TRUE(desktop::waitFor([&] { return std::filesystem::exists(chosen / c.saved); }, 15s))
+                    << "not saved where the user chose";
+                EXPECT_EQ(downloaded(), filesBefore) << "saved in the download folder as well";
+            } else {
+                desktop::key("Escape");
+                EXPECT_TRUE(desktop::waitFor([&] { return desktop::windowsNamed(c.title).empty(); }, 10s));
+                std::this_thread::sleep_for(1500ms);
+                EXPECT_EQ(downloaded(), filesBefore) << "a cancelled save left a file";
+                EXPECT_TRUE(desktop::windowsNamed("下载失败.*").empty()) << "a cancel was told as a failure";
+            }
+            EXPECT_TRUE(desktop::waitFor([&] { return rows().empty(); }, 15s)) << "a row stayed after its download";
+        }
+        EXPECT_EQ(read(home / "Downloads" / c.saved).empty(), false);
+        EXPECT_EQ(read(home / "Downloads" / c.saved), read(chosen / c.saved)) << "the two saves differ";
+    }
+    EXPECT_EQ(read(home / "Downloads/notes.txt"), notes) << "the link was not saved whole";
+    EXPECT_TRUE(portal->running());
+}
+
 }  // namespace
 }  // namespace portal_test
