@@ -140,6 +140,22 @@ TEST_F(PageDownloads, PageMenuHasTheProgramsOwnEntries) {
 
     EXPECT_EQ(openMenu(bottom()), "复制图片|图片另存为…");
     desktop::key("Escape");
+
+    // A text field, and the page itself, which has been to the home page before.
+    server.serve("/beacon/selected", lanque::test::Reply{.body = "ok"});
+    showPage("<input class=top value='单号12345' onselect=\"fetch('/beacon/selected?' + this.selectionStart + '-' + "
+             "this.selectionEnd)\">",
+             "<div class=bottom></div>");
+    EXPECT_EQ(openMenu(top()), "剪切|复制|粘贴|全选");
+    // The engine does what the entries say: "全选" selects the field's text.
+    for (int i = 0; i < 4; ++i) desktop::key("Down");
+    desktop::key("Return");
+    EXPECT_TRUE(waitServerSaw("/beacon/selected")) << "全选 selected nothing";
+    if (serverSaw("/beacon/selected")) {
+        EXPECT_EQ(server.requestsFor("/beacon/selected").back().target, "/beacon/selected?0-7");
+    }
+    EXPECT_EQ(openMenu(bottom()), "后退|重新载入");
+    desktop::key("Escape");
     EXPECT_TRUE(portal->running());
 }
 
