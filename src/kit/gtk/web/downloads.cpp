@@ -225,7 +225,14 @@ void Downloads::showProgress(Saving& saving) {
 
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
     gtk_container_set_border_width(GTK_CONTAINER(row), 10);
-    gtk_box_pack_start(GTK_BOX(row), gtk_label_new(baseName(saving.path).c_str()), FALSE, FALSE, 0);
+    GtkWidget* name = gtk_label_new(baseName(saving.path).c_str());
+    // Rows of one width, stacked evenly: a long name is cut in its middle,
+    // keeping its end and extension.
+    gtk_label_set_ellipsize(GTK_LABEL(name), PANGO_ELLIPSIZE_MIDDLE);
+    gtk_label_set_width_chars(GTK_LABEL(name), 20);
+    gtk_label_set_max_width_chars(GTK_LABEL(name), 20);
+    gtk_label_set_xalign(GTK_LABEL(name), 0);
+    gtk_box_pack_start(GTK_BOX(row), name, FALSE, FALSE, 0);
     GtkWidget* progress = gtk_label_new("");
     // Wide enough for "已下载 999.9 MB / 999.9 MB", so the row keeps its size.
     gtk_label_set_width_chars(GTK_LABEL(progress), 24);
