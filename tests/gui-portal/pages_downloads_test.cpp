@@ -160,6 +160,7 @@ TEST_F(PageDownloads, PageMenuHasTheProgramsOwnEntries) {
 }
 
 TEST_F(PageDownloads, SaveAsAsksWhereAndCancelSavesNothing) {
+    restartForFileChooser();
     const std::string notes = "单号,状态\n1,已发货\n";
     showLinkAndPicture(notes);
 
@@ -198,6 +199,11 @@ TEST_F(PageDownloads, SaveAsAsksWhereAndCancelSavesNothing) {
                 desktop::type((chosen / c.saved).string());
                 std::this_thread::sleep_for(700ms);
                 desktop::key("Return");
+                // A slow chooser may still be completing the typed path when
+                // Return comes, and take it for the completion: once more.
+                if (!desktop::waitFor([&] { return desktop::windowsNamed(c.title).empty(); }, 5s)) {
+                    desktop::key("Return");
+                }
                 EXPECT_TRUE(desktop::waitFor([&] { return std::filesystem::exists(chosen / c.saved); }, 15s))
                     << "not saved where the user chose";
                 EXPECT_EQ(downloaded(), filesBefore) << "saved in the download folder as well";

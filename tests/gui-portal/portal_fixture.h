@@ -63,6 +63,10 @@ protected:
     bool portalShown() const { return !desktop::windows(portal->pid(), "MainWindow").empty(); }
     // The round button, clicked on its disc.
     void clickRoundButton() const;
+    // For a test that opens the desktop's file chooser: a sanitized portal is
+    // started again with the chooser's own leaks (GTK's, GLib's) left out of
+    // its leak check; an ordinary one stays as it is.
+    void restartForFileChooser();
 
     desktop::Process* portal = nullptr;
     Geometry w;
