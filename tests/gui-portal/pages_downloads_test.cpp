@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "portal_fixture.h"
 #include "windows/main_window.h"
@@ -17,6 +18,37 @@ using namespace windows::main_controls;
 
 class PageDownloads : public ShownPortalTest {
 protected:
+    void SetUp() override {
+        // The desktop's file manager: writes down the folder it was given.
+        const auto script = temp / "file-manager";
+        std::filesystem::create_directories(home / ".local/share/applications");
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << (temp / "folders.log").string() << "'\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        std::ofstream(home / ".local/share/applications/fake-files.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Fake Files\nExec=" << script.string()
+            << " %u\nMimeType=inode/directory;\n";
+        std::ofstream(home / ".config/mimeapps.list", std::ios::app) << "inode/directory=fake-files.desktop\n";
+        ShownPortalTest::SetUp();
+    }
+    // The folders the file manager was asked to show, in order.
+    std::vector<std::string> foldersShown() const {
+        std::vector<std::string> lines;
+        std::ifstream in(temp / "folders.log");
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    // Presses "打开文件夹" on the notice that `name` was saved; true once the
+    // file manager was asked for `folder`.
+    bool openFolderFromNotice(const std::string& name, const std::filesystem::path& folder) {
+        std::vector<Geometry> notice;
+        desktop::waitFor([&] { return !(notice = desktop::windowsNamed("已下载：" + name)).empty(); }, 10s);
+        if (notice.empty()) return false;
+        const std::size_t before = foldersShown().size();
+        desktop::click(notice[0].x + notice[0].width - 40, notice[0].y + notice[0].height / 2);
+        desktop::waitFor([&] { return foldersShown().size() > before; }, 10s);
+        // The launcher hands a local folder over as its path.
+        return foldersShown().size() > before && foldersShown().back() == folder.string();
+    }
     // Shows the page, a link over its top half and a picture over its bottom
     // half, in the content view and waits until it has asked for it.
     void showPage(const std::string& top, const std::string& bottom) {
@@ -194,6 +226,7 @@ TEST_F(PageDownloads, SaveAsAsksWhereAndCancelSavesNothing) {
                 desktop::key("Return");
                 EXPECT_TRUE(desktop::waitFor([&] { return std::filesystem::exists(home / "Downloads" / c.saved); }, 15s))
                     << "not saved under the offered name in the download folder";
+                EXPECT_TRUE(openFolderFromNotice(c.saved, home / "Downloads")) << "the notice shows another folder";
             } else if (std::string_view(answer) == "elsewhere") {
                 desktop::key("ctrl+a");
                 desktop::type((chosen / c.saved).string());
@@ -206,6 +239,7 @@ TEST_F(PageDownloads, SaveAsAsksWhereAndCancelSavesNothing) {
                 }
                 EXPECT_TRUE(desktop::waitFor([&] { return std::filesystem::exists(chosen / c.saved); }, 15s))
                     << "not saved where the user chose";
+                EXPECT_TRUE(openFolderFromNotice(c.saved, chosen)) << "the notice shows another folder";
                 EXPECT_EQ(downloaded(), filesBefore) << "saved in the download folder as well";
             } else {
                 desktop::key("Escape");
