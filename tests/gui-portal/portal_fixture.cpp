@@ -229,4 +229,10 @@ void ShownPortalTest::restartLeavingOutLeaks(const std::string& suppressions) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
+// The file chooser leaves two things a leak check finds, neither ours: GTK
+// loses a short string its location completion makes, and GLib, once the
+// chooser's quarks outgrow its first quark table, leaves that table behind
+// on purpose.
+void ShownPortalTest::restartForFileChooser() { restartLeavingOutLeaks("leak:libgtk-3.so\nleak:_dl_init"); }
+
 }  // namespace portal_test

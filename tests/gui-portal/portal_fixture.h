@@ -69,6 +69,10 @@ protected:
     // frame pointers) are seen; for tests that open a dialog of the
     // desktop's whose libraries leave blocks behind for good.
     void restartLeavingOutLeaks(const std::string& suppressions);
+    // For a test that opens the desktop's file chooser: a sanitized portal is
+    // started again with the chooser's own leaks (GTK's, GLib's) left out of
+    // its leak check; an ordinary one stays as it is.
+    void restartForFileChooser();
 
     desktop::Process* portal = nullptr;
     Geometry w;

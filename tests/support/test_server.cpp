@@ -61,6 +61,16 @@ std::vector<RecordedRequest> Book::requests() const {
     return requests_;
 }
 
+void Book::abandoned() {
+    const std::lock_guard lock(mutex_);
+    ++abandoned_;
+}
+
+std::size_t Book::abandonedCount() const {
+    const std::lock_guard lock(mutex_);
+    return abandoned_;
+}
+
 void Book::clearRequests() {
     const std::lock_guard lock(mutex_);
     requests_.clear();
@@ -92,7 +102,9 @@ Answer answerFor(const Route& route, const RecordedRequest& request) {
                               .parts = {{.bytes = bytes(stalled.prefix)}, {.bytes = bytes(stalled.rest), .wait = stalled.hold}}};
             },
             [&](const Trickled& trickled) {
-                Answer answer{.contentType = kBytes, .length = trickled.body.size()};
+                Answer answer{.contentType = kBytes,
+                              .length = trickled.length ? trickled.length : trickled.head.size() + trickled.body.size()};
+                if (!trickled.head.empty()) answer.parts.push_back({.bytes = bytes(trickled.head)});
                 for (const char c : trickled.body) answer.parts.push_back({.bytes = bytes(std::string(1, c)), .wait = trickled.every});
                 return answer;
             },
@@ -103,7 +115,10 @@ Answer answerFor(const Route& route, const RecordedRequest& request) {
 bool sendParts(Book& book, const Answer& answer, const std::function<bool(std::string_view)>& send) {
     for (const Answer::Part& part : answer.parts) {
         if (part.wait && !book.hold(*part.wait)) return false;
-        if (!part.bytes->empty() && !send(*part.bytes)) return false;
+        if (!part.bytes->empty() && !send(*part.bytes)) {
+            book.abandoned();
+            return false;
+        }
     }
     return true;
 }
@@ -147,6 +162,14 @@ void TestServer::stall(const std::string& path, std::string prefix, std::string 
 void TestServer::trickle(const std::string& path, std::string body, std::chrono::milliseconds every) {
     state_->book.route(path, Trickled{.body = std::move(body), .every = every});
 }
+
+void TestServer::trickleAfter(const std::string& path, std::string head, std::string body,
+                              std::chrono::milliseconds every, std::size_t announcedLength) {
+    state_->book.route(path, Trickled{.body = std::move(body), .every = every, .head = std::move(head),
+                                      .length = announcedLength});
+}
+
+std::size_t TestServer::abandoned() const { return state_->book.abandonedCount(); }
 
 std::vector<RecordedRequest> TestServer::requests() const { return state_->book.requests(); }
 

@@ -74,6 +74,13 @@ public:
     // Sends `body` a byte at a time, `every` apart, so that no stall limit
     // ever ends it; a server that stops meanwhile closes the connection.
     void trickle(const std::string& path, std::string body, std::chrono::milliseconds every);
+    // Announces `announcedLength` bytes, sends `head` at once, then trickles
+    // `body` as trickle() does, then closes the connection.
+    void trickleAfter(const std::string& path, std::string head, std::string body, std::chrono::milliseconds every,
+                      std::size_t announcedLength);
+    // How many answers so far found their connection closed by the client
+    // before they were all sent.
+    std::size_t abandoned() const;
 
     // Every request so far, in order of arrival.
     std::vector<RecordedRequest> requests() const;

@@ -31,11 +31,14 @@ struct Stalled {
     std::chrono::milliseconds hold{};
 };
 
-// Sends `body` one byte at a time, `every` apart: never silent for long,
-// never done soon.
+// Sends `head` at once, then `body` one byte at a time, `every` apart:
+// never silent for long, never done soon. Announces `length` bytes (0: all
+// it sends), and closes after them when they are fewer.
 struct Trickled {
     std::string body;
     std::chrono::milliseconds every{};
+    std::string head = {};
+    std::size_t length = 0;
 };
 
 using Route = std::variant<std::shared_ptr<const Reply>, Responder, CutShort, Stalled, Trickled>;
@@ -60,6 +63,9 @@ public:
 
     std::vector<RecordedRequest> requests() const;
     void clearRequests();
+    // Answers whose client closed the connection before they were sent.
+    void abandoned();
+    std::size_t abandonedCount() const;
 
 private:
     mutable std::mutex mutex_;
@@ -67,6 +73,7 @@ private:
     bool stopping_ = false;
     std::map<std::string, Route, std::less<>> routes_;
     std::vector<RecordedRequest> requests_;
+    std::size_t abandoned_ = 0;
 };
 
 // What goes back for one request, alike on every platform: a head that

@@ -68,6 +68,7 @@ WebKitEngine::WebKitEngine(const WebHost& host, const std::string& cookieFile) :
     if (webSandboxUsable()) webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
     trace("web sandbox probed");
     downloads_ = std::make_unique<Downloads>(context_.get(), host_);
+    pageMenu_ = std::make_unique<PageMenu>(host_, *downloads_);
 
     // Cookies go to the Netscape text file the program's own downloads read.
     if (cookieFile.empty()) return;
@@ -78,6 +79,7 @@ WebKitEngine::WebKitEngine(const WebHost& host, const std::string& cookieFile) :
 }
 
 WebKitEngine::~WebKitEngine() {
+    pageMenu_.reset();
     downloads_.reset();
     if (offscreen_) gtk_widget_destroy(offscreen_.get());
     for (GtkWidget* view : views_) g_signal_handlers_disconnect_by_data(view, this);
@@ -133,6 +135,7 @@ GtkWidget* WebKitEngine::makeView(WebKitWebView* related) {
     browser_actions::attach(WEBKIT_WEB_VIEW(view));
     drops::accept(WEBKIT_WEB_VIEW(view));
     paste::serve(WEBKIT_WEB_VIEW(view));
+    pageMenu_->attach(view);
     return view;
 }
 

@@ -11,6 +11,7 @@
 
 #include "kit/gtk/owners.h"
 #include "kit/gtk/web/downloads.h"
+#include "kit/gtk/web/page_menu.h"
 #include "kit/gtk/web_part.h"
 
 namespace kit::gtk {
@@ -43,6 +44,7 @@ private:
     WebHost host_;
     GObjectPtr<WebKitWebContext> context_;
     std::unique_ptr<Downloads> downloads_;
+    std::unique_ptr<PageMenu> pageMenu_;  // uses downloads_
     GObjectPtr<GtkWidget> warm_;                   // the never-shown view, once warmed up
     GObjectPtr<GtkWidget> offscreen_;              // the window it is drawn in
     std::vector<GtkWidget*> views_;                // alive, in creation order
