@@ -338,33 +338,7 @@ TEST_F(Pages, APageOfThePortalCannotCloseThePortal) {
 }
 
 TEST_F(Pages, AChosenFileReachesTheServerWhole) {
-    // The file chooser leaves two things a leak check finds, neither ours:
-    // GTK loses a short string its location completion makes, and GLib,
-    // once the chooser's quarks outgrow its first quark table (made in its
-    // constructor), leaves that table behind on purpose. A sanitized program
-    // that opened the chooser is checked with both left out, its stacks
-    // unwound in full so that the loader's frame is seen.
-    const char* options = std::getenv("LSAN_OPTIONS");
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    if (options && asan) {
-        std::string lsan = options;
-        const std::size_t at = lsan.find("suppressions=");
-        if (at != std::string::npos) {
-            const std::size_t from = at + std::string("suppressions=").size();
-            const std::size_t to = std::min(lsan.find(':', from), lsan.size());
-            std::ifstream in(lsan.substr(from, to - from));
-            const auto widened = temp / "leak-suppressions.txt";
-            std::ofstream(widened) << std::string((std::istreambuf_iterator<char>(in)), {})
-                                   << "\nleak:libgtk-3.so\nleak:_dl_init\n";
-            lsan.replace(from, to - from, widened.string());
-            portal->end();
-            portal = start("bin", {{"LSAN_OPTIONS", lsan},
-                                   {"ASAN_OPTIONS", std::string(asan) + ":fast_unwind_on_malloc=0"}});
-            w = waitPortal(*portal);
-            ASSERT_TRUE(waitServerSaw("/pages/home", 2));
-            std::this_thread::sleep_for(1s);
-        }
-    }
+    restartForFileChooser();
     std::string proof;
     for (int i = 0; proof.size() < 200000; ++i) proof += "截图 line " + std::to_string(i) + "\n";
     const auto file = temp / "proof.txt";
