@@ -137,33 +137,6 @@ protected:
         std::this_thread::sleep_for(120ms);
     }
 
-    std::vector<std::string> beacons(const std::string& name, std::size_t count = 1,
-                                     std::chrono::milliseconds wait = 10s) const {
-        const std::string path = "/beacon/" + name;
-        desktop::waitFor([&] { return server.requestsFor(path).size() >= count; }, wait);
-        std::vector<std::string> values;
-        for (const auto& r : server.requestsFor(path)) {
-            const std::size_t q = r.target.find('?');
-            values.push_back(q == std::string::npos ? "" : decode(r.target.substr(q + 1)));
-        }
-        return values;
-    }
-    std::string last(const std::string& name) const {
-        const auto values = beacons(name);
-        return values.empty() ? "(none)" : values.back();
-    }
-    static std::string decode(const std::string& encoded) {
-        std::string out;
-        for (std::size_t i = 0; i < encoded.size(); ++i) {
-            if (encoded[i] == '%' && i + 2 < encoded.size()) {
-                out.push_back(static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16)));
-                i += 2;
-            } else {
-                out.push_back(encoded[i]);
-            }
-        }
-        return out;
-    }
 
     std::filesystem::path file = temp / "拖放 proof.txt";
     std::string proof;
@@ -205,7 +178,7 @@ TEST_F(Drops, AFileDroppedOnTheDropAreaReachesThePageWhole) {
     server.serve("/dropped", lanque::test::Reply{.body = "ok"});
     show(kTargets);
     dropAt(inView(0.25, 0.25));
-    EXPECT_EQ(last("count"), "1") << "the drop handler got no file";
+    EXPECT_EQ(lastBeacon("count"), "1") << "the drop handler got no file";
     const auto dropped = beacons("dropped");
     ASSERT_FALSE(dropped.empty()) << "the page read nothing";
     EXPECT_EQ(dropped.back(), file.filename().string() + "|" + std::to_string(proof.size()) + "|" + proof.substr(0, proof.find('\n')));
@@ -265,7 +238,7 @@ TEST_F(Drops, AFileDroppedElsewhereIsNeitherTypedNorOpened) {
         ASSERT_GE(alive.size(), aliveBefore + 4) << "the page stopped";
         EXPECT_EQ(alive.back(), page("publish"));
         EXPECT_TRUE(server.requestsFor("/beacon/left").empty()) << "the view left the page";
-        EXPECT_TRUE(server.requestsFor("/beacon/typed").empty()) << "typed: " << last("typed");
+        EXPECT_TRUE(server.requestsFor("/beacon/typed").empty()) << "typed: " << lastBeacon("typed");
     }
 }
 

@@ -58,18 +58,6 @@ std::pair<int, int> contentOrigin(long window) {
     return {std::atoi(info.c_str() + atX + x.size()), std::atoi(info.c_str() + atY + y.size())};
 }
 
-std::string percentDecoded(const std::string& encoded) {
-    std::string out;
-    for (std::size_t i = 0; i < encoded.size(); ++i) {
-        if (encoded[i] == '%' && i + 2 < encoded.size()) {
-            out.push_back(static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16)));
-            i += 2;
-        } else {
-            out.push_back(encoded[i]);
-        }
-    }
-    return out;
-}
 
 class PageEdges : public ShownPortalTest {
 protected:

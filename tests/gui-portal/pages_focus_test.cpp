@@ -43,17 +43,6 @@ protected:
         std::this_thread::sleep_for(700ms);  // drawn and its script run
     }
     std::size_t publishes() const { return server.requestsFor("/pages/publish").size(); }
-    // The values the page reported under `name`, oldest first, once there are `count`.
-    std::vector<std::string> beacons(const std::string& name, std::size_t count = 1) const {
-        const std::string path = "/beacon/" + name;
-        desktop::waitFor([&] { return server.requestsFor(path).size() >= count; }, 15s);
-        std::vector<std::string> values;
-        for (const auto& r : server.requestsFor(path)) {
-            const std::size_t q = r.target.find('?');
-            values.push_back(q == std::string::npos ? "" : r.target.substr(q + 1));
-        }
-        return values;
-    }
 };
 
 TEST_F(PageFocus, EscInAPageFieldKeepsThePortalAndWhatWasTyped) {

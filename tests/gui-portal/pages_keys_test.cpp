@@ -47,36 +47,12 @@ protected:
         return {w.x + r.left + 60, w.y + r.top + 50};
     }
 
-    std::vector<std::string> beacons(const std::string& name) const {
-        std::vector<std::string> values;
-        for (const auto& r : server.requestsFor("/beacon/" + name)) {
-            const std::size_t q = r.target.find('?');
-            values.push_back(q == std::string::npos ? "" : decode(r.target.substr(q + 1)));
-        }
-        return values;
-    }
     // Waits for the page's report under `name` to be `value` (its latest one).
     bool waitBeacon(const std::string& name, const std::string& value) const {
         return desktop::waitFor([&] {
-            const auto values = beacons(name);
+            const auto values = reported(name);
             return !values.empty() && values.back() == value;
         }, 15s);
-    }
-    std::string lastBeacon(const std::string& name) const {
-        const auto values = beacons(name);
-        return values.empty() ? "(none)" : values.back();
-    }
-    static std::string decode(const std::string& encoded) {
-        std::string out;
-        for (std::size_t i = 0; i < encoded.size(); ++i) {
-            if (encoded[i] == '%' && i + 2 < encoded.size()) {
-                out.push_back(static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16)));
-                i += 2;
-            } else {
-                out.push_back(encoded[i]);
-            }
-        }
-        return out;
     }
     // Waits for the page's reported innerWidth to be `expected` (to the
     // engine's rounding).
@@ -178,7 +154,7 @@ TEST_F(PageKeys, APagesPopUpFindsAndZoomsToo) {
     EXPECT_TRUE(waitFindCount("第 1 个，共 3 个")) << lastFindCount();
     desktop::key("Escape");
     desktop::key("ctrl+equal");
-    EXPECT_TRUE(desktop::waitFor([&] { return !beacons("popup-width").empty(); }, 10s)) << "the pop-up did not zoom";
+    EXPECT_TRUE(desktop::waitFor([&] { return !reported("popup-width").empty(); }, 10s)) << "the pop-up did not zoom";
     EXPECT_EQ(desktop::windows(portal->pid(), "web-popup").size(), 1u);
 }
 
@@ -212,10 +188,10 @@ TEST_F(PageKeys, ZoomScalesTheWholePageAndStaysWithTheView) {
 
     // The next page in the view is shown at the same zoom.
     auto [x, y] = link();
-    const std::size_t before = beacons("width").size();
+    const std::size_t before = reported("width").size();
     desktop::click(x, y);
     EXPECT_TRUE(waitServerSaw("/pages/next"));
-    EXPECT_TRUE(desktop::waitFor([&] { return beacons("width").size() > before; }, 10s));
+    EXPECT_TRUE(desktop::waitFor([&] { return reported("width").size() > before; }, 10s));
     EXPECT_NEAR(std::atoi(lastBeacon("width").c_str()), zoomed, 1) << "the zoom was lost on navigating";
 }
 

@@ -88,29 +88,6 @@ protected:
         ASSERT_STREQ(ready, "ready");
     }
 
-    // The values the page reported under `name`, oldest first, once at least one came.
-    std::vector<std::string> beacons(const std::string& name) const {
-        const std::string path = "/beacon/" + name;
-        desktop::waitFor([&] { return !server.requestsFor(path).empty(); }, 15s);
-        std::vector<std::string> values;
-        for (const auto& r : server.requestsFor(path)) {
-            const std::size_t q = r.target.find('?');
-            values.push_back(q == std::string::npos ? "" : decode(r.target.substr(q + 1)));
-        }
-        return values;
-    }
-    static std::string decode(const std::string& encoded) {
-        std::string out;
-        for (std::size_t i = 0; i < encoded.size(); ++i) {
-            if (encoded[i] == '%' && i + 2 < encoded.size()) {
-                out.push_back(static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16)));
-                i += 2;
-            } else {
-                out.push_back(encoded[i]);
-            }
-        }
-        return out;
-    }
 
     std::unique_ptr<desktop::Process> owner;
 };

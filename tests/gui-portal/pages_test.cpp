@@ -73,33 +73,6 @@ protected:
     void clickTop() const { desktop::click(top().first, top().second); }
     void clickBottom() const { desktop::click(bottom().first, bottom().second); }
 
-    // The values a page reported under `name`, oldest first, once there are `count`.
-    std::vector<std::string> beacons(const std::string& name, std::size_t count = 1) const {
-        const std::string path = "/beacon/" + name;
-        desktop::waitFor([&] { return server.requestsFor(path).size() >= count; }, 15s);
-        std::vector<std::string> values;
-        for (const auto& r : server.requestsFor(path)) {
-            const std::size_t q = r.target.find('?');
-            values.push_back(q == std::string::npos ? "" : decode(r.target.substr(q + 1)));
-        }
-        return values;
-    }
-    std::string beacon(const std::string& name) const {
-        const auto values = beacons(name);
-        return values.empty() ? "(none)" : values.back();
-    }
-    static std::string decode(const std::string& encoded) {
-        std::string out;
-        for (std::size_t i = 0; i < encoded.size(); ++i) {
-            if (encoded[i] == '%' && i + 2 < encoded.size()) {
-                out.push_back(static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16)));
-                i += 2;
-            } else {
-                out.push_back(encoded[i]);
-            }
-        }
-        return out;
-    }
     std::vector<std::string> handlerRecord() const {
         std::vector<std::string> lines;
         std::ifstream in(temp / "handler.log");
@@ -313,7 +286,7 @@ TEST_F(Pages, PopUpsAreWindowsOfOursNamedReusedAndClosedByTheirPage) {
               "'left=10,top=10,width=400,height=300')\">open</button>"
               "<button class=bottom onclick=\"window.open('/pages/popup?close', 'lanque-named')\">close</button>"));
     clickTop();
-    EXPECT_EQ(beacon("opener"), "true") << "the pop-up does not see its opener";
+    EXPECT_EQ(lastBeacon("opener"), "true") << "the pop-up does not see its opener";
     EXPECT_TRUE(desktop::waitFor([&] { return windowsWithRole("web-popup").size() == 1; }, 10s));
     // A second open of the same name goes to the same window.
     auto [x, y] = top();
@@ -332,7 +305,7 @@ TEST_F(Pages, APageOfThePortalCannotCloseThePortal) {
     show(suitePage("<button class=top onclick=\"window.close(); setTimeout(function(){ beacon('after', 1); }, 300)\">"
               "close</button>"));
     clickTop();
-    EXPECT_EQ(beacon("after"), "1") << "the page did not live on";
+    EXPECT_EQ(lastBeacon("after"), "1") << "the page did not live on";
     EXPECT_TRUE(portalShown());
     EXPECT_TRUE(portal->running());
 }
@@ -376,7 +349,7 @@ TEST_F(Pages, LoginsLastAcrossRuns) {
         "  localStorage.setItem('login', 'xyz'); beacon('set', 1);"
         "}");
     show(login);
-    ASSERT_EQ(beacon("set"), "1");
+    ASSERT_EQ(lastBeacon("set"), "1");
     std::this_thread::sleep_for(2s);  // the engine writes its stores a little later
     portal->end();
     ASSERT_FALSE(portal->running());
@@ -386,7 +359,7 @@ TEST_F(Pages, LoginsLastAcrossRuns) {
     ASSERT_TRUE(waitServerSaw("/pages/home", 2));
     std::this_thread::sleep_for(1s);
     show(login);
-    EXPECT_EQ(beacon("found"), "login=abc|xyz");
+    EXPECT_EQ(lastBeacon("found"), "login=abc|xyz");
 }
 
 TEST_F(Pages, AuthenticationIsAskedForAndPermissionsAreDeniedQuietly) {
@@ -404,7 +377,7 @@ TEST_F(Pages, AuthenticationIsAskedForAndPermissionsAreDeniedQuietly) {
     desktop::key("Tab");
     desktop::type("s3cret");
     desktop::key("Return");
-    EXPECT_EQ(beacon("in"), "1") << "no way to log in";
+    EXPECT_EQ(lastBeacon("in"), "1") << "no way to log in";
     const auto asked = server.requestsFor("/pages/guarded");
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.back().header("Authorization"), "Basic c2VsbGVyOnMzY3JldA==");
@@ -421,10 +394,10 @@ TEST_F(Pages, AuthenticationIsAskedForAndPermissionsAreDeniedQuietly) {
               "    .then(function(){ beacon('clipboard', 'granted'); }, function(e){ beacon('clipboard', e.name); });"
               "}"));
     clickTop();
-    EXPECT_EQ(beacon("notifications"), "denied");
-    EXPECT_EQ(beacon("location"), "denied");
-    EXPECT_NE(beacon("camera"), "granted");
-    EXPECT_NE(beacon("clipboard"), "granted");
+    EXPECT_EQ(lastBeacon("notifications"), "denied");
+    EXPECT_EQ(lastBeacon("location"), "denied");
+    EXPECT_NE(lastBeacon("camera"), "granted");
+    EXPECT_NE(lastBeacon("clipboard"), "granted");
     EXPECT_EQ(desktop::windows(portal->pid()).size(), windowsBefore) << "a permission asked through a window";
 }
 
@@ -477,7 +450,7 @@ TEST_F(Pages, KeysWorkInPages) {
     desktop::key("ctrl+v");
     desktop::type("岚鹊");
     desktop::key("Return");
-    EXPECT_EQ(beacon("text"), "copy me|copy me岚鹊");
+    EXPECT_EQ(lastBeacon("text"), "copy me|copy me岚鹊");
 
     // F5 reloads the view that has the keyboard.
     const std::size_t before = server.requestsFor("/pages/publish").size();

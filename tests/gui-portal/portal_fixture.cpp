@@ -235,4 +235,37 @@ void ShownPortalTest::restartLeavingOutLeaks(const std::string& suppressions) {
 // on purpose.
 void ShownPortalTest::restartForFileChooser() { restartLeavingOutLeaks("leak:libgtk-3.so\nleak:_dl_init"); }
 
+std::vector<std::string> ShownPortalTest::reported(const std::string& name) const {
+    std::vector<std::string> values;
+    for (const auto& r : server.requestsFor("/beacon/" + name)) {
+        const std::size_t q = r.target.find('?');
+        values.push_back(q == std::string::npos ? "" : percentDecoded(r.target.substr(q + 1)));
+    }
+    return values;
+}
+
+std::vector<std::string> ShownPortalTest::beacons(const std::string& name, std::size_t count,
+                                                  std::chrono::milliseconds wait) const {
+    desktop::waitFor([&] { return server.requestsFor("/beacon/" + name).size() >= count; }, wait);
+    return reported(name);
+}
+
+std::string ShownPortalTest::lastBeacon(const std::string& name) const {
+    const auto values = beacons(name);
+    return values.empty() ? "(none)" : values.back();
+}
+
+std::string percentDecoded(const std::string& encoded) {
+    std::string out;
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] == '%' && i + 2 < encoded.size()) {
+            out.push_back(static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16)));
+            i += 2;
+        } else {
+            out.push_back(encoded[i]);
+        }
+    }
+    return out;
+}
+
 }  // namespace portal_test

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,6 +23,8 @@ using desktop::Geometry;
 // program's own layout; a failure when the window has no such control.
 kit::Rect mainControl(std::string_view name);
 kit::Rect parcelControl(std::string_view name);
+// A query string's %XX escapes decoded.
+std::string percentDecoded(const std::string& encoded);
 // The disc of the round button (minimise.gif) within the button.
 inline constexpr int kDiscX = 25, kDiscY = 62;
 
@@ -73,6 +76,14 @@ protected:
     // started again with the chooser's own leaks (GTK's, GLib's) left out of
     // its leak check; an ordinary one stays as it is.
     void restartForFileChooser();
+
+    // What pages reported to the test server's /beacon/<name>, oldest first:
+    // those so far; those once there are `count` (or after `wait`); the newest,
+    // once one came, or "(none)".
+    std::vector<std::string> reported(const std::string& name) const;
+    std::vector<std::string> beacons(const std::string& name, std::size_t count = 1,
+                                     std::chrono::milliseconds wait = std::chrono::seconds(15)) const;
+    std::string lastBeacon(const std::string& name) const;
 
     desktop::Process* portal = nullptr;
     Geometry w;
