@@ -58,9 +58,15 @@ TEST(PageMenu, EntriesForWhatIsUnderThePointer) {
         {"a picture", {.image = true}, "复制图片 图片另存为…"},
         {"a picture that is a link", {.link = true, .image = true},
          "在浏览器中打开链接 复制链接地址 链接另存为… | 复制图片 图片另存为…"},
-        {"a text field", {.editable = true, .canGoBack = true}, "剪切 复制 粘贴 全选"},
-        {"selected text", {.selection = true}, "复制"},
-        {"selected text in a link", {.link = true, .selection = true},
+        {"a text field with its text selected",
+         {.editable = true, .canGoBack = true, .canCut = true, .canCopy = true, .canPaste = true},
+         "剪切 复制 粘贴 全选"},
+        // What the engine cannot do now is not offered: an empty field, an
+        // empty clipboard.
+        {"an empty text field", {.editable = true, .canPaste = true}, "粘贴 全选"},
+        {"a text field, nothing to paste", {.editable = true, .canCut = true, .canCopy = true}, "剪切 复制 全选"},
+        {"selected text", {.selection = true, .canCopy = true}, "复制"},
+        {"selected text in a link", {.link = true, .selection = true, .canCopy = true},
          "在浏览器中打开链接 复制链接地址 链接另存为… | 复制"},
     };
     for (const Case& c : cases) EXPECT_EQ(menuFor(c.context), c.entries) << c.name;

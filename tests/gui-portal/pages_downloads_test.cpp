@@ -178,9 +178,12 @@ TEST_F(PageDownloads, PageMenuHasTheProgramsOwnEntries) {
     showPage("<input class=top value='单号12345' onselect=\"fetch('/beacon/selected?' + this.selectionStart + '-' + "
              "this.selectionEnd)\">",
              "<div class=bottom></div>");
-    EXPECT_EQ(openMenu(top()), "剪切|复制|粘贴|全选");
+    // Nothing selected: nothing to cut or copy, only what the engine can do there.
+    const std::string field = openMenu(top());
+    EXPECT_EQ(field, "粘贴|全选");
     // The engine does what the entries say: "全选" selects the field's text.
-    for (int i = 0; i < 4; ++i) desktop::key("Down");
+    for (std::size_t i = 0, entries = std::count(field.begin(), field.end(), '|') + 1; i < entries; ++i)
+        desktop::key("Down");
     desktop::key("Return");
     EXPECT_TRUE(waitServerSaw("/beacon/selected")) << "全选 selected nothing";
     if (serverSaw("/beacon/selected")) {

@@ -49,6 +49,21 @@ void PageMenu::onViewDestroyed(GtkWidget* view, gpointer self) {
     std::erase(menu.views_, view);
 }
 
+namespace {
+
+// Whether the menu the engine proposed offers `action` and can take it now.
+bool engineCan(WebKitContextMenu* menu, WebKitContextMenuAction action) {
+    for (GList* it = webkit_context_menu_get_items(menu); it; it = it->next) {
+        auto* item = static_cast<WebKitContextMenuItem*>(it->data);
+        if (webkit_context_menu_item_get_stock_action(item) != action) continue;
+        GAction* step = webkit_context_menu_item_get_gaction(item);
+        return !step || g_action_get_enabled(step);
+    }
+    return false;
+}
+
+}  // namespace
+
 gboolean PageMenu::onContextMenu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit,
                                  gpointer self) {
     const MenuContext context{
@@ -58,6 +73,9 @@ gboolean PageMenu::onContextMenu(WebKitWebView* view, WebKitContextMenu* menu, G
         .selection = webkit_hit_test_result_context_is_selection(hit) != FALSE,
         .canGoBack = webkit_web_view_can_go_back(view) != FALSE,
         .canGoForward = webkit_web_view_can_go_forward(view) != FALSE,
+        .canCut = engineCan(menu, WEBKIT_CONTEXT_MENU_ACTION_CUT),
+        .canCopy = engineCan(menu, WEBKIT_CONTEXT_MENU_ACTION_COPY),
+        .canPaste = engineCan(menu, WEBKIT_CONTEXT_MENU_ACTION_PASTE),
     };
     const char* link = webkit_hit_test_result_get_link_uri(hit);
     const char* image = webkit_hit_test_result_get_image_uri(hit);

@@ -7,10 +7,13 @@
 
 namespace kit::gtk {
 
-// What was under the pointer, and where the view can go.
+// What was under the pointer, where the view can go, and which editing
+// steps the engine can take there (nothing to cut without a selection,
+// nothing to paste from an empty clipboard).
 struct MenuContext {
     bool link = false, image = false, editable = false, selection = false;
     bool canGoBack = false, canGoForward = false;
+    bool canCut = false, canCopy = false, canPaste = false;
 };
 
 enum class MenuEntry {
@@ -45,9 +48,9 @@ inline constexpr MenuEntryRow kMenuEntries[] = {
     {MenuEntry::SaveLinkAs,        "链接另存为…",        0, [](const MenuContext& c) { return c.link; }},
     {MenuEntry::CopyImage,         "复制图片",           1, [](const MenuContext& c) { return c.image; }},
     {MenuEntry::SaveImageAs,       "图片另存为…",        1, [](const MenuContext& c) { return c.image; }},
-    {MenuEntry::Cut,               "剪切",               2, [](const MenuContext& c) { return c.editable; }},
-    {MenuEntry::Copy,              "复制",               2, [](const MenuContext& c) { return c.editable || c.selection; }},
-    {MenuEntry::Paste,             "粘贴",               2, [](const MenuContext& c) { return c.editable; }},
+    {MenuEntry::Cut,               "剪切",               2, [](const MenuContext& c) { return c.editable && c.canCut; }},
+    {MenuEntry::Copy,              "复制",               2, [](const MenuContext& c) { return (c.editable || c.selection) && c.canCopy; }},
+    {MenuEntry::Paste,             "粘贴",               2, [](const MenuContext& c) { return c.editable && c.canPaste; }},
     {MenuEntry::SelectAll,         "全选",               2, [](const MenuContext& c) { return c.editable; }},
     {MenuEntry::Back,              "后退",               3, [](const MenuContext& c) { return onPageOnly(c) && c.canGoBack; }},
     {MenuEntry::Forward,           "前进",               3, [](const MenuContext& c) { return onPageOnly(c) && c.canGoForward; }},
