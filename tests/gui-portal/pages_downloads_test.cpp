@@ -57,20 +57,7 @@ protected:
             ".top,.bottom{position:fixed;left:0;width:100%;height:50%;display:block} .top{top:0;background:#cdf} "
             ".bottom{top:50%}</style></head><body>" +
             top + bottom + "</body></html>";
-        server.serve("/pages/publish", lanque::test::Reply{.body = html, .contentType = "text/html; charset=utf-8"});
-        const std::size_t before = server.requestsFor("/pages/publish").size();
-        auto [x, y] = at(w, kPublishTaskButton);
-        desktop::click(x, y);
-        ASSERT_TRUE(waitServerSaw("/pages/publish", before + 1)) << "the content view did not load the page";
-        std::this_thread::sleep_for(700ms);  // drawn
-    }
-    std::pair<int, int> top() const {
-        const kit::Rect r = mainControl(kContentView);
-        return {w.x + r.centreX(), w.y + r.top + r.height / 4};
-    }
-    std::pair<int, int> bottom() const {
-        const kit::Rect r = mainControl(kContentView);
-        return {w.x + r.centreX(), w.y + r.top + 3 * r.height / 4};
+        show(html);
     }
     std::vector<Geometry> rows() const { return desktop::windows(portal->pid(), "download-progress"); }
     // The files in the download folder.

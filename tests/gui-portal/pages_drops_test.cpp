@@ -102,15 +102,6 @@ protected:
         ASSERT_TRUE(source->shown()) << "the drag source did not show";
     }
 
-    // Shows the page in the content view and waits until it has asked for it.
-    void show(const std::string& html) {
-        server.serve("/pages/publish", lanque::test::Reply{.body = html, .contentType = "text/html; charset=utf-8"});
-        const std::size_t before = server.requestsFor("/pages/publish").size();
-        auto [x, y] = at(w, kPublishTaskButton);
-        desktop::click(x, y);
-        ASSERT_TRUE(waitServerSaw("/pages/publish", before + 1)) << "the content view did not load the page";
-        std::this_thread::sleep_for(700ms);  // drawn and its scripts run
-    }
     // A point of the content view, as fractions of its width and height.
     std::pair<int, int> inView(double fx, double fy) const {
         const kit::Rect r = mainControl(kContentView);

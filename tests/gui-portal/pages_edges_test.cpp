@@ -61,14 +61,6 @@ std::pair<int, int> contentOrigin(long window) {
 
 class PageEdges : public ShownPortalTest {
 protected:
-    // Shows the page in the content view through "发布任务".
-    void show(const std::string& html) {
-        server.serve("/pages/publish", lanque::test::Reply{.body = html, .contentType = "text/html; charset=utf-8"});
-        const std::size_t before = server.requestsFor("/pages/publish").size();
-        auto [x, y] = at(w, kPublishTaskButton);
-        desktop::click(x, y);
-        ASSERT_TRUE(waitServerSaw("/pages/publish", before + 1)) << "the content view did not load the page";
-    }
 
     // The newest value reported under `name` once there are more than `seen`.
     std::string nextBeacon(const std::string& name, std::size_t seen) const {

@@ -29,12 +29,7 @@ protected:
     }
     // Shows /pages/publish in the content view and gives the view the keyboard.
     void show(const std::string& html) {
-        serve("/pages/publish", html);
-        const std::size_t before = server.requestsFor("/pages/publish").size();
-        auto [x, y] = at(w, kPublishTaskButton);
-        desktop::click(x, y);
-        ASSERT_TRUE(waitServerSaw("/pages/publish", before + 1)) << "the content view did not load the page";
-        std::this_thread::sleep_for(700ms);
+        ShownPortalTest::show(html);
         clickView();
     }
     // A click low in the content view, below the pages' links.

@@ -57,16 +57,6 @@ std::string framed(const std::string& html) {
 
 class PagesPaste : public ShownPortalTest {
 protected:
-    // Shows the page in the content view and waits until it has asked for it.
-    void show(const std::string& html) {
-        const std::string path = "/pages/publish";
-        server.serve(path, lanque::test::Reply{.body = html, .contentType = "text/html; charset=utf-8"});
-        const std::size_t before = server.requestsFor(path).size();
-        auto [x, y] = at(w, kPublishTaskButton);
-        desktop::click(x, y);
-        ASSERT_TRUE(waitServerSaw(path, before + 1)) << "the content view did not load the page";
-        std::this_thread::sleep_for(700ms);  // drawn and its scripts run
-    }
     void clickField(int button = 1) const {
         const kit::Rect r = mainControl(kContentView);
         desktop::click(w.x + r.centreX(), w.y + r.top + r.height / 4, button);

@@ -53,23 +53,6 @@ protected:
         std::filesystem::permissions(file, std::filesystem::perms::owner_all);
     }
 
-    // Shows the page in the content view and waits until it has asked for it.
-    void show(const std::string& html, const std::string& path = "/pages/publish") {
-        server.serve(path, lanque::test::Reply{.body = html, .contentType = "text/html; charset=utf-8"});
-        const std::size_t before = server.requestsFor(path).size();
-        auto [x, y] = at(w, kPublishTaskButton);
-        desktop::click(x, y);
-        ASSERT_TRUE(waitServerSaw(path, before + 1)) << "the content view did not load the page";
-        std::this_thread::sleep_for(700ms);  // drawn and its scripts run
-    }
-    std::pair<int, int> top() const {
-        const kit::Rect r = mainControl(kContentView);
-        return {w.x + r.centreX(), w.y + r.top + r.height / 4};
-    }
-    std::pair<int, int> bottom() const {
-        const kit::Rect r = mainControl(kContentView);
-        return {w.x + r.centreX(), w.y + r.top + 3 * r.height / 4};
-    }
     void clickTop() const { desktop::click(top().first, top().second); }
     void clickBottom() const { desktop::click(bottom().first, bottom().second); }
 

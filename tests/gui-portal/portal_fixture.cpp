@@ -235,6 +235,25 @@ void ShownPortalTest::restartLeavingOutLeaks(const std::string& suppressions) {
 // on purpose.
 void ShownPortalTest::restartForFileChooser() { restartLeavingOutLeaks("leak:libgtk-3.so\nleak:_dl_init"); }
 
+void ShownPortalTest::show(const std::string& html, const std::string& path) {
+    server.serve(path, lanque::test::Reply{.body = html, .contentType = "text/html; charset=utf-8"});
+    const std::size_t before = server.requestsFor(path).size();
+    auto [x, y] = at(w, windows::main_controls::kPublishTaskButton);
+    desktop::click(x, y);
+    ASSERT_TRUE(waitServerSaw(path, before + 1)) << "the content view did not load the page";
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+}
+
+std::pair<int, int> ShownPortalTest::top() const {
+    const kit::Rect r = mainControl(windows::main_controls::kContentView);
+    return {w.x + r.centreX(), w.y + r.top + r.height / 4};
+}
+
+std::pair<int, int> ShownPortalTest::bottom() const {
+    const kit::Rect r = mainControl(windows::main_controls::kContentView);
+    return {w.x + r.centreX(), w.y + r.top + 3 * r.height / 4};
+}
+
 std::vector<std::string> ShownPortalTest::reported(const std::string& name) const {
     std::vector<std::string> values;
     for (const auto& r : server.requestsFor("/beacon/" + name)) {

@@ -77,6 +77,13 @@ protected:
     // its leak check; an ordinary one stays as it is.
     void restartForFileChooser();
 
+    // Serves `html` at `path`, the page "发布任务" shows, clicks it and waits
+    // until the content view has asked for it, drawn it and run its scripts.
+    void show(const std::string& html, const std::string& path = "/pages/publish");
+    // Points in the middle of the content view's upper and lower halves.
+    std::pair<int, int> top() const;
+    std::pair<int, int> bottom() const;
+
     // What pages reported to the test server's /beacon/<name>, oldest first:
     // those so far; those once there are `count` (or after `wait`); the newest,
     // once one came, or "(none)".

@@ -25,6 +25,29 @@ void ownGroup(GtkWindow* window) {
     gtk_window_group_add_window(group.get(), window);
 }
 
+// The top-level window of the view a download came from, if it still has one.
+GtkWidget* windowOf(WebKitDownload* download) {
+    GtkWidget* view = GTK_WIDGET(webkit_download_get_web_view(download));
+    GtkWidget* parent = view ? gtk_widget_get_toplevel(view) : nullptr;
+    return parent && gtk_widget_is_toplevel(parent) ? parent : nullptr;
+}
+
+// A small bare window above `parent` that never takes the keyboard: a
+// download's row or its notice.
+GObjectPtr<GtkWidget> noticeWindow(const char* role, GtkWidget* parent) {
+    auto notice = GObjectPtr<GtkWidget>::retain(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    GtkWindow* window = GTK_WINDOW(notice.get());
+    gtk_window_set_role(window, role);
+    gtk_window_set_decorated(window, FALSE);
+    gtk_window_set_skip_taskbar_hint(window, TRUE);
+    gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_NOTIFICATION);
+    gtk_window_set_accept_focus(window, FALSE);
+    gtk_window_set_keep_above(window, TRUE);
+    if (parent) gtk_window_set_transient_for(window, GTK_WINDOW(parent));
+    ownGroup(window);
+    return notice;
+}
+
 std::string baseName(const std::string& path) {
     GCharPtr name(g_path_get_basename(path.c_str()));
     return name.get();
@@ -208,20 +231,8 @@ void Downloads::onCancelClicked(GtkButton*, gpointer data) {
 // A running download's row: a small window by the window it came from, as
 // the notices are, with its name, how much has arrived and "取消".
 void Downloads::showProgress(Saving& saving) {
-    GtkWidget* view = GTK_WIDGET(webkit_download_get_web_view(saving.download.get()));
-    GtkWidget* parent = view ? gtk_widget_get_toplevel(view) : nullptr;
-    if (parent && !gtk_widget_is_toplevel(parent)) parent = nullptr;
-
-    saving.row = GObjectPtr<GtkWidget>::retain(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    saving.row = noticeWindow("download-progress", windowOf(saving.download.get()));
     GtkWindow* window = GTK_WINDOW(saving.row.get());
-    gtk_window_set_role(window, "download-progress");
-    gtk_window_set_decorated(window, FALSE);
-    gtk_window_set_skip_taskbar_hint(window, TRUE);
-    gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_NOTIFICATION);
-    gtk_window_set_accept_focus(window, FALSE);
-    gtk_window_set_keep_above(window, TRUE);
-    if (parent) gtk_window_set_transient_for(window, GTK_WINDOW(parent));
-    ownGroup(window);
 
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
     gtk_container_set_border_width(GTK_CONTAINER(row), 10);
@@ -292,21 +303,10 @@ void Downloads::placeProgress() {
 // A small window at the bottom right of the window the download came from:
 // its text and, once saved, a button that opens the folder.
 void Downloads::showNotice(WebKitDownload* download, const std::string& text, const std::string& folder) {
-    GtkWidget* view = GTK_WIDGET(webkit_download_get_web_view(download));
-    GtkWidget* parent = view ? gtk_widget_get_toplevel(view) : nullptr;
-    if (parent && !gtk_widget_is_toplevel(parent)) parent = nullptr;
-
-    auto notice = GObjectPtr<GtkWidget>::retain(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    GtkWidget* parent = windowOf(download);
+    auto notice = noticeWindow("download-notice", parent);
     GtkWindow* window = GTK_WINDOW(notice.get());
-    gtk_window_set_role(window, "download-notice");
     gtk_window_set_title(window, text.c_str());
-    gtk_window_set_decorated(window, FALSE);
-    gtk_window_set_skip_taskbar_hint(window, TRUE);
-    gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_NOTIFICATION);
-    gtk_window_set_accept_focus(window, FALSE);
-    gtk_window_set_keep_above(window, TRUE);
-    if (parent) gtk_window_set_transient_for(window, GTK_WINDOW(parent));
-    ownGroup(window);
 
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
     gtk_container_set_border_width(GTK_CONTAINER(row), 10);
