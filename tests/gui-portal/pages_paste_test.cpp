@@ -127,6 +127,8 @@ TEST_F(PagesPaste, APasteHandsThePageWhatTheClipboardHolds) {
          "file image.png image/png " + std::to_string(sizeof kPicture) +
              " 807871|item string text/html|item file image/png|text |html none",
          ""},
+        {"a screenshot onto a page with no field (a paste-anywhere upload)", {{"image/png", picture}},
+         "<div id=f>no field</div>", false, "ctrl+v", pictureSeen, "no field"},
         {"a screenshot into an editable box", {{"image/png", picture}}, "<div id=f contenteditable></div>", false,
          "ctrl+v", pictureSeen, "<img src=\"data:image/png;base64,"},
     };
