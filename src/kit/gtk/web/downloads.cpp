@@ -68,9 +68,13 @@ std::string downloadFolder() {
 // One download on its way: where it goes, whether it failed, the user's
 // save dialog when it asks where, and its row while it runs.
 struct Downloads::Saving {
+    Saving(Downloads* owner, GObjectPtr<WebKitDownload> download) : owner(owner), download(std::move(download)) {}
+    Saving(const Saving&) = delete;
+    Saving& operator=(const Saving&) = delete;
+
     Downloads* owner;
     GObjectPtr<WebKitDownload> download;
-    std::string path;
+    std::string path = {};
     bool failed = false;
     std::string askTitle = {};  // empty: straight into the download folder
     GObjectPtr<GtkFileChooserNative> chooser = {};
@@ -103,7 +107,7 @@ Downloads::~Downloads() {
 
 void Downloads::onStarted(WebKitWebContext*, WebKitDownload* download, gpointer self) {
     auto& downloads = *static_cast<Downloads*>(self);
-    auto saving = std::make_unique<Saving>(&downloads, GObjectPtr<WebKitDownload>::retain(download), std::string());
+    auto saving = std::make_unique<Saving>(&downloads, GObjectPtr<WebKitDownload>::retain(download));
     auto asked = std::find_if(downloads.asking_.begin(), downloads.asking_.end(),
                               [download](const auto& a) { return a.first.get() == download; });
     if (asked != downloads.asking_.end()) {
