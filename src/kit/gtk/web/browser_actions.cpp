@@ -7,6 +7,7 @@
 #include "kit/gtk/web/browser_keys.h"
 #include "kit/gtk/web/find_bar.h"
 #include "kit/gtk/web/load_watch.h"
+#include "kit/gtk/web/view_window.h"
 
 namespace kit::gtk::browser_actions {
 
@@ -24,8 +25,7 @@ void print(WebKitWebView* view) {
     // The desktop's print dialog, owned by the view's window; it returns
     // once the dialog is closed.
     auto operation = GObjectPtr<WebKitPrintOperation>::take(webkit_print_operation_new(view));
-    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
-    webkit_print_operation_run_dialog(operation.get(), gtk_widget_is_toplevel(top) ? GTK_WINDOW(top) : nullptr);
+    webkit_print_operation_run_dialog(operation.get(), windowOf(GTK_WIDGET(view)));
 }
 
 bool act(WebKitWebView* view, BrowserKey key) {

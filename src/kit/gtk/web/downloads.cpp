@@ -4,6 +4,7 @@
 
 #include "kit/gtk/web/download_name.h"
 #include "kit/gtk/web/download_progress_text.h"
+#include "kit/gtk/web/view_window.h"
 
 namespace kit::gtk {
 
@@ -26,15 +27,13 @@ void ownGroup(GtkWindow* window) {
 }
 
 // The top-level window of the view a download came from, if it still has one.
-GtkWidget* windowOf(WebKitDownload* download) {
-    GtkWidget* view = GTK_WIDGET(webkit_download_get_web_view(download));
-    GtkWidget* parent = view ? gtk_widget_get_toplevel(view) : nullptr;
-    return parent && gtk_widget_is_toplevel(parent) ? parent : nullptr;
+GtkWindow* downloadWindow(WebKitDownload* download) {
+    return windowOf(GTK_WIDGET(webkit_download_get_web_view(download)));
 }
 
 // A small bare window above `parent` that never takes the keyboard: a
 // download's row or its notice.
-GObjectPtr<GtkWidget> noticeWindow(const char* role, GtkWidget* parent) {
+GObjectPtr<GtkWidget> noticeWindow(const char* role, GtkWindow* parent) {
     auto notice = GObjectPtr<GtkWidget>::retain(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     GtkWindow* window = GTK_WINDOW(notice.get());
     gtk_window_set_role(window, role);
@@ -43,7 +42,7 @@ GObjectPtr<GtkWidget> noticeWindow(const char* role, GtkWidget* parent) {
     gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_NOTIFICATION);
     gtk_window_set_accept_focus(window, FALSE);
     gtk_window_set_keep_above(window, TRUE);
-    if (parent) gtk_window_set_transient_for(window, GTK_WINDOW(parent));
+    if (parent) gtk_window_set_transient_for(window, parent);
     ownGroup(window);
     return notice;
 }
@@ -163,11 +162,8 @@ void Downloads::startSaving(Saving& saving, const std::string& path) {
 // The desktop's save dialog, owned by the window the download came from,
 // in the download folder with the offered name filled in.
 void Downloads::askWhere(Saving& saving, const std::string& name) {
-    GtkWidget* view = GTK_WIDGET(webkit_download_get_web_view(saving.download.get()));
-    GtkWidget* parent = view ? gtk_widget_get_toplevel(view) : nullptr;
-    GtkWindow* owner = parent && gtk_widget_is_toplevel(parent) ? GTK_WINDOW(parent) : nullptr;
     saving.chooser = GObjectPtr<GtkFileChooserNative>::take(gtk_file_chooser_native_new(
-        saving.askTitle.c_str(), owner, GTK_FILE_CHOOSER_ACTION_SAVE, "保存(_S)", "取消(_C)"));
+        saving.askTitle.c_str(), downloadWindow(saving.download.get()), GTK_FILE_CHOOSER_ACTION_SAVE, "保存(_S)", "取消(_C)"));
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(saving.chooser.get());
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     gtk_file_chooser_set_current_folder(chooser, downloadFolder().c_str());
@@ -235,7 +231,7 @@ void Downloads::onCancelClicked(GtkButton*, gpointer data) {
 // A running download's row: a small window by the window it came from, as
 // the notices are, with its name, how much has arrived and "取消".
 void Downloads::showProgress(Saving& saving) {
-    saving.row = noticeWindow("download-progress", windowOf(saving.download.get()));
+    saving.row = noticeWindow("download-progress", downloadWindow(saving.download.get()));
     GtkWindow* window = GTK_WINDOW(saving.row.get());
 
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
@@ -307,7 +303,7 @@ void Downloads::placeProgress() {
 // A small window at the bottom right of the window the download came from:
 // its text and, once saved, a button that opens the folder.
 void Downloads::showNotice(WebKitDownload* download, const std::string& text, const std::string& folder) {
-    GtkWidget* parent = windowOf(download);
+    GtkWindow* parent = downloadWindow(download);
     auto notice = noticeWindow("download-notice", parent);
     GtkWindow* window = GTK_WINDOW(notice.get());
     gtk_window_set_title(window, text.c_str());
@@ -334,10 +330,10 @@ void Downloads::showNotice(WebKitDownload* download, const std::string& text, co
 
     GtkRequisition size{};
     gtk_widget_get_preferred_size(frame, nullptr, &size);
-    if (parent && gtk_widget_get_visible(parent)) {
+    if (parent && gtk_widget_get_visible(GTK_WIDGET(parent))) {
         int x = 0, y = 0, width = 0, height = 0;
-        gtk_window_get_position(GTK_WINDOW(parent), &x, &y);
-        gtk_window_get_size(GTK_WINDOW(parent), &width, &height);
+        gtk_window_get_position(parent, &x, &y);
+        gtk_window_get_size(parent, &width, &height);
         gtk_window_move(window, x + width - size.width - kNoticeMargin, y + height - size.height - kNoticeMargin);
     } else {
         gtk_window_set_position(window, GTK_WIN_POS_CENTER);

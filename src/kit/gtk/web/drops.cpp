@@ -42,6 +42,13 @@ Drag& dragOf(GtkWidget* view) {
     return *drag;
 }
 
+// The view's record of `context`: a drag it has not seen yet starts afresh.
+Drag& dragFor(GtkWidget* view, GdkDragContext* context) {
+    Drag& drag = dragOf(view);
+    if (drag.context.get() != context) drag = Drag{.context = GObjectPtr<GdkDragContext>::retain(context)};
+    return drag;
+}
+
 GdkAtom uriList() { return gdk_atom_intern_static_string("text/uri-list"); }
 
 bool fromOtherProgram(GdkDragContext* context) { return gtk_drag_get_source_widget(context) == nullptr; }
@@ -186,8 +193,7 @@ void take(GtkWidget* view, GdkDragContext* context, guint time) {
 void onDataReceived(GtkWidget* view, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint, guint,
                     gpointer) {
     if (!fromOtherProgram(context) || gtk_selection_data_get_target(data) != uriList()) return;
-    Drag& drag = dragOf(view);
-    if (drag.context.get() != context) drag = Drag{.context = GObjectPtr<GdkDragContext>::retain(context)};
+    Drag& drag = dragFor(view, context);
     drag.files = localFiles(data);
     drag.listed = true;
     if (!drag.dropPending) return;
@@ -203,8 +209,7 @@ void onDataReceived(GtkWidget* view, GdkDragContext* context, gint, gint, GtkSel
 
 gboolean onDrop(GtkWidget* view, GdkDragContext* context, gint x, gint y, guint time, gpointer) {
     if (!fromOtherProgram(context) || !offersUriList(context)) return FALSE;
-    Drag& drag = dragOf(view);
-    if (drag.context.get() != context) drag = Drag{.context = GObjectPtr<GdkDragContext>::retain(context)};
+    Drag& drag = dragFor(view, context);
     drag.x = x;
     drag.y = y;
     drag.time = time;

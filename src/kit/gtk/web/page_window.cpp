@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "kit/gtk/owners.h"
+#include "kit/gtk/web/view_window.h"
 #include "kit/rules.h"
 
 namespace kit::gtk {
@@ -15,13 +16,8 @@ constexpr char kProgramTitle[] = "岚鹊淘宝互刷软件";
 // The content's size when the page asks for none, as browsers give it.
 constexpr int kDefaultWidth = 800, kDefaultHeight = 600;
 
-GtkWindow* windowOf(WebKitWebView* view) {
-    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
-    return GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
-}
-
 void showTitle(WebKitWebView* view, GParamSpec*, gpointer) {
-    GtkWindow* window = windowOf(view);
+    GtkWindow* window = windowOf(GTK_WIDGET(view));
     if (!window) return;
     const char* title = webkit_web_view_get_title(view);
     if (!title || !*title) title = webkit_web_view_get_uri(view);
@@ -49,7 +45,7 @@ Surroundings surroundings(GtkWindow* window) {
 }
 
 void showWhenReady(WebKitWebView* view, gpointer) {
-    GtkWindow* window = windowOf(view);
+    GtkWindow* window = windowOf(GTK_WIDGET(view));
     if (!window) return;
     // CSS pixels are the desktop's own here: GTK scales both alike.
     GdkRectangle asked{};
@@ -70,7 +66,7 @@ void showWhenReady(WebKitWebView* view, gpointer) {
 
 void closeWindow(WebKitWebView* view, gpointer) {
     // The page closed its window (window.close()).
-    if (GtkWindow* window = windowOf(view)) gtk_widget_destroy(GTK_WIDGET(window));
+    if (GtkWindow* window = windowOf(GTK_WIDGET(view))) gtk_widget_destroy(GTK_WIDGET(window));
 }
 
 }  // namespace
@@ -80,9 +76,8 @@ GtkWidget* makePageWindow(GtkWidget* view, WebKitWebView* opener) {
     gtk_window_set_role(GTK_WINDOW(window), "web-popup");
     gtk_window_set_default_size(GTK_WINDOW(window), kDefaultWidth, kDefaultHeight);
     gtk_window_set_title(GTK_WINDOW(window), kProgramTitle);
-    GtkWidget* top = opener ? gtk_widget_get_toplevel(GTK_WIDGET(opener)) : nullptr;
-    if (top && GTK_IS_WINDOW(top) && gtk_widget_is_toplevel(top)) {
-        gtk_window_set_transient_for(GTK_WINDOW(window), GTK_WINDOW(top));
+    if (GtkWindow* top = windowOf(GTK_WIDGET(opener))) {
+        gtk_window_set_transient_for(GTK_WINDOW(window), top);
         gtk_window_set_destroy_with_parent(GTK_WINDOW(window), TRUE);
     }
     // After the transient parent: being its child puts a window in the
