@@ -141,7 +141,7 @@ const std::string kTargets =
     "body{margin:0;height:100vh} div,textarea,input{position:fixed;box-sizing:border-box;width:40%;height:40%}"
     "#area{left:5%;top:5%;background:#cdf} #field{left:55%;top:5%;background:#fdc}"
     "#text{left:5%;top:55%;width:28%} #rich{left:36%;top:55%;width:28%;background:#dfd}</style><script>"
-    "function beacon(name, value){ fetch('/beacon/' + name + '?' + encodeURIComponent(String(value))); }"
+    PAGE_BEACON_SCRIPT
     "addEventListener('pagehide', function(){ navigator.sendBeacon('/beacon/left'); });"
     "addEventListener('DOMContentLoaded', function(){"
     " var area = document.getElementById('area');"

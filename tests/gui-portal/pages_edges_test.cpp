@@ -36,7 +36,7 @@ std::string edgePage(const std::string& who, bool scrolls, const std::string& sc
            "#right{right:0;top:" + along + ";width:30px;height:80px}"
            "#bottom{bottom:0;left:" + along + ";width:80px;height:30px}"
            "#filler{width:" + filler + ";height:" + filler + "}</style><script>"
-           "function beacon(name, value){ fetch('/beacon/' + name + '?' + encodeURIComponent(String(value))); }"
+           PAGE_BEACON_SCRIPT
            "addEventListener('click', function(e){ beacon('click-" + who +
            "', (e.target.id || e.target.tagName) + ' ' + e.clientX + ',' + e.clientY); });"
            "addEventListener('load', function(){ var e = document.documentElement;"

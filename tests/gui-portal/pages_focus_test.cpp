@@ -19,7 +19,7 @@ using namespace windows::main_controls;
 // and Enter sends what was typed.
 const std::string kFormPage =
     "<!doctype html><html><head><meta charset='utf-8'><script>"
-    "function beacon(name, value){ fetch('/beacon/' + name + '?' + encodeURIComponent(String(value))); }"
+    PAGE_BEACON_SCRIPT
     "</script></head><body style='margin:0'>"
     "<input id=user style='font-size:20px;width:90%' onkeydown=\"beacon('key', event.key);"
     " if (event.key == 'Enter') beacon('typed', user.value)\">"

@@ -18,7 +18,7 @@ using namespace windows::main_controls;
 std::string keysPage(const std::string& body, const std::string& script = "") {
     return "<!doctype html><html><head><meta charset='utf-8'><style>body{margin:0;font-size:20px}"
            "a{display:block;padding:40px}</style><script>"
-           "function beacon(name, value){ fetch('/beacon/' + name + '?' + encodeURIComponent(String(value))); }" +
+           PAGE_BEACON_SCRIPT +
            script + "</script></head><body>" + body + "</body></html>";
 }
 

@@ -30,7 +30,7 @@ std::string pastePage(const std::string& field, bool keep) {
     return "<!doctype html><html><head><meta charset='utf-8'><style>body{margin:0}"
            "#f{position:fixed;left:0;top:0;width:100%;height:50%;box-sizing:border-box;font-size:20px;"
            "background:#cdf}</style><script>"
-           "function beacon(name, value){ fetch('/beacon/' + name + '?' + encodeURIComponent(String(value))); }"
+           PAGE_BEACON_SCRIPT
            "document.addEventListener('paste', async function(e){" +
            std::string(keep ? "e.preventDefault();" : "") +
            "  const d = e.clipboardData, seen = [];"
@@ -171,7 +171,7 @@ TEST_F(PagesPaste, APageCannotPasteTheClipboardByItself) {
     holdClipboard({{"text", "secret"}});
     show("<!doctype html><html><head><meta charset='utf-8'><style>body{margin:0}"
          "#f{position:fixed;left:0;top:0;width:100%;height:50%;font-size:20px}</style><script>"
-         "function beacon(name, value){ fetch('/beacon/' + name + '?' + encodeURIComponent(String(value))); }"
+         PAGE_BEACON_SCRIPT
          "document.addEventListener('paste', function(e){ beacon('paste', e.clipboardData.getData('text/plain')); });"
          "addEventListener('load', function(){ var f = document.getElementById('f');"
          "  f.addEventListener('click', function(){ f.focus();"

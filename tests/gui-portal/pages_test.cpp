@@ -22,7 +22,7 @@ std::string suitePage(const std::string& body, const std::string& script = "") {
     return "<!doctype html><html><head><meta charset='utf-8'><style>"
            "body{margin:0} .top,.bottom{position:fixed;left:0;width:100%;height:50%;box-sizing:border-box;"
            "font-size:20px} .top{top:0;background:#cdf} .bottom{top:50%;background:#fdc}</style><script>"
-           "function beacon(name, value){ fetch('/beacon/' + name + '?' + encodeURIComponent(String(value))); }"
+           PAGE_BEACON_SCRIPT
            "addEventListener('pagehide', function(){ navigator.sendBeacon('/beacon/left'); });" +
            script + "</script></head><body>" + body + "</body></html>";
 }

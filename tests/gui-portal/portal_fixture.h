@@ -15,6 +15,12 @@
 #include "kit/layout.h"
 #include "test_server.h"
 
+// The page side of PortalTest::beacons(): a page's script calls
+// beacon(name, value) to report to the test server. A macro, so that it joins
+// the string literals a page is written in.
+#define PAGE_BEACON_SCRIPT \
+    "function beacon(name, value){ fetch('/beacon/' + name + '?' + encodeURIComponent(String(value))); }"
+
 namespace portal_test {
 
 using desktop::Geometry;
